@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+
+namespace pg {
+
+class GameObject;
+class Transform;
+
+// A piece of a scene object. Components are copied when a template is instantiated: the
+// copy constructor is the copy, so a component that refers to objects inside its own
+// template must look them up again (awake) rather than keep the template's pointers.
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) : gameObject_(nullptr) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform& transform() const;
+
+    virtual std::unique_ptr<Component> clone() const = 0;
+
+private:
+    friend class GameObject;
+    GameObject* gameObject_ = nullptr;
+};
+
+// Gives a component its clone by copy construction.
+template <class Derived, class Base = Component>
+class ComponentT : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace pg

@@ -1,0 +1,31 @@
+#pragma once
+// Vector and rotation types of the engine. The world is left-handed: +x right, +y up,
+// +z forward; the identity rotation looks along +z. A positive angle about +y turns +z
+// towards +x (clockwise seen from above).
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+namespace pg {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+using Color = glm::vec4;  // RGBA, 0..1
+
+inline Quat identityQuat() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+
+// Rotation about the world vertical axis by `degrees`.
+Quat yawDegrees(float degrees);
+// Rotation whose +z axis looks along `forward` with `up` as up; identity for a zero forward.
+Quat lookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
+// Turns `from` towards `to` by at most `maxDegrees`; ends exactly on `to` when closer.
+Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees);
+// Angle between two rotations in degrees.
+float angleDegrees(const Quat& a, const Quat& b);
+// Spherical interpolation with t clamped to 0..1, taking the short way.
+Quat slerpClamped(const Quat& a, const Quat& b, float t);
+
+}  // namespace pg
