@@ -1,1 +1,1 @@
-// placeholder
+// The OpenGL renderer is built here.

@@ -1,0 +1,28 @@
+#pragma once
+// The pitgobbler program: command line, data directory, and the windowed or headless
+// frame loop.
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    std::string dataDir;        // resolved; never empty after parsing
+    bool headless = false;
+    double dt = 1.0 / 60.0;     // headless frame time
+    long long frames = -1;      // stop after this many frames (-1: no limit)
+    int runs = 1;               // headless: stop after this many ended runs
+    bool summary = false;
+};
+
+// Data directory: the flag, else $XDG_DATA_HOME/pitgobbler, else
+// ~/.local/share/pitgobbler.
+std::string defaultDataDir();
+
+// Parses the command line; on a bad flag prints one message and returns the exit code in
+// `exitCode` (2), or 0 for --help.
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);
+
+int run(const Options& options);
+
+}  // namespace app

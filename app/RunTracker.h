@@ -1,0 +1,33 @@
+#pragma once
+// Follows the runs of a session from the game's static flags: when each run ends and how,
+// for the headless restarts and the --summary lines.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+class RunTracker {
+public:
+    // Call after every frame.
+    void afterFrame();
+    bool runEnded() const { return ended_; }
+    long long framesSinceEnd() const { return framesSinceEnd_; }
+    int endedRuns() const { return endedRuns_; }
+    // Summary of the run in progress (result "unfinished" unless it ended).
+    nlohmann::ordered_json summary() const;
+    const std::vector<nlohmann::ordered_json>& finished() const { return finished_; }
+
+private:
+    const void* manager_ = nullptr;
+    bool ended_ = false;
+    std::string result_ = "unfinished";
+    long long frames_ = 0;
+    long long framesSinceEnd_ = 0;
+    int endedRuns_ = 0;
+    nlohmann::ordered_json endSnapshot_;
+    std::vector<nlohmann::ordered_json> finished_;
+};
+
+}  // namespace app

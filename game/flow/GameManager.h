@@ -1,0 +1,131 @@
+#pragma once
+// The game-flow singleton of "GameScene": the run's state and its persistence, the frame
+// loop and the end conditions, scoring, the hole-size routines, the end-of-level
+// sequences and the restart. Other subsystems reach it through `instance` and the static
+// flags, which outlive a scene load.
+#include <cstdint>
+#include <optional>
+
+#include "game/flow/Encre.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/UI.h"
+
+namespace game {
+
+class GameManager : public pg::BehaviourT<GameManager> {
+public:
+    static inline GameManager* instance = nullptr;
+    static inline bool isGameEnd = false;
+    static inline bool gameOver = false;
+    static inline bool levelCompleted = false;
+    static inline std::int32_t currentLevelIndex = 1;
+
+    // Scene references and editor values.
+    pg::GameObject* HoleMask = nullptr;
+    pg::GameObject* pfPoint = nullptr;  // template of the floating score label
+    int nbDie = 0;
+    std::optional<Encre> encre;
+    pg::GameObject* IncreaseAnimation = nullptr;
+    pg::GameObject* end = nullptr;
+    pg::UISlider* sliderProgressLevel = nullptr;
+    pg::UIText* currentLevelText = nullptr;
+    pg::UIText* nextLevelText = nullptr;
+    pg::UIText* scoreText = nullptr;
+    pg::UIText* bestScoreText = nullptr;
+    pg::UIText* nbDiamsText = nullptr;
+    int score = 0;
+    int bestScore = 0;
+    int nbDiams = 0;
+    int maxHoleLvl = 0;
+    int saveencreLvlHole = 0;
+    float saveencreAmount = 0.0f;
+    bool isGameStarted = false;
+    bool isBonusActive = false;
+    pg::UISlider* bonusSlider = nullptr;
+    pg::GameObject* tapBonus = nullptr;
+    pg::GameObject* VortextEffect = nullptr;
+    pg::UIImage* img = nullptr;
+    pg::GameObject* gameOverPanel = nullptr;
+    pg::GameObject* completeLevelPanel = nullptr;
+    pg::GameObject* firework = nullptr;
+    pg::UIText* gameOverscoreText = nullptr;
+    pg::UIText* gameOverbestScoreText = nullptr;
+    pg::GameObject* Player = nullptr;  // template
+    pg::GameObject* Hole = nullptr;    // template
+    int totalNumberPnj = 0;
+    float speedBase = 0.0f;
+    float speedLvl = 0.0f;
+    float holeSize = 0.64f;
+    pg::GameObject* holeForObj = nullptr;
+    bool isBonusEnd = false;
+    int currentNbDiams = 0;
+    pg::UIText* textCurrentDiams = nullptr;
+    pg::GameObject* bonusText = nullptr;
+    pg::UIText* bigleveltext = nullptr;
+
+    // Run state that the scene does not set (kept public for the tests of its edge cases).
+    float maxDistance = 0.0f;
+    float currentDistance = 0.0f;
+    int nbEntityEat = 0;
+    float nbForBnus = 500.0f;
+    float nbsize = 60.0f;
+    float fixedNbSize = 60.0f;
+    float realSize = 1.0f;
+    float ellapsedtime = 0.0f;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+    // Scoring.
+    void addPointPf(pg::Vec3 position, int type);
+    void addOtherPoint(pg::Vec3 position, int type);
+    void IncreaseEncre();
+    static pg::Color SetMyColor(int r, int g, int b);
+
+    // Hole-size routines.
+    pg::Routine changeSize();
+    pg::Routine LerpFunction(float target, float period);
+    pg::Routine ScaleHole();
+    pg::Routine ScaleHoleDiams();
+    pg::Routine DecreaseHole();
+
+    // End of a run.
+    pg::Routine goGameOverPopup();
+    pg::Routine goLevelCompletePopup();
+    pg::Routine goBonus();
+    // Rebuilds the default entity world and reloads "GameScene" (from the next frame).
+    static void restart();
+
+    // The speed value shown by the shop and followed by the follower.
+    float speedValue() const { return speedBase + speedLvl * 0.02f; }
+    // Shrink step chosen by the current size (Part of the frame loop's shrink tick).
+    float shrinkStep() const;
+
+private:
+    void followHole();
+    void changeSizeUpdate();
+    void pulseStep(pg::Vec3 startScale, pg::Vec3 endScale, float t);
+    pg::GameObject* makeLabel(pg::Vec3 position);
+};
+
+// Destroys the score label that carries it once its display has ended.
+class pfPOINT : public pg::BehaviourT<pfPOINT> {
+public:
+    float lifetime = 1.0f;   // seconds of display
+    float riseSpeed = 1.2f;  // world units per second
+    void update() override;
+    void removePoint();
+
+private:
+    float age_ = 0.0f;
+};
+
+class destroyLvlup : public pg::BehaviourT<destroyLvlup> {
+public:
+    void removePoint();
+};
+
+}  // namespace game

@@ -1,0 +1,149 @@
+#include "game/flow/GameManager.h"
+#include "game/scene/Models.h"
+#include "game/scene/SceneContext.h"
+#include "game/scene/UIBuilder.h"
+#include "platform/engine/Render.h"
+
+namespace game {
+
+using pg::Vec2;
+using pg::Vec3;
+namespace pal = ui::palette;
+
+namespace {
+
+pg::GameObject* makeScoreLabelTemplate(pg::Scene& s) {
+    pg::GameObject* t = s.createTemplate("pfPoint");
+    auto* text = t->addComponent<pg::TextMesh>();
+    text->text = "0";
+    text->color = pg::Color(1.0f);
+    text->characterSize = 1.0f;
+    auto* p = t->addComponent<pfPOINT>();
+    p->lifetime = 1.0f;
+    p->riseSpeed = 1.4f;
+    return t;
+}
+
+pg::GameObject* overlay(pg::Scene& s, const std::string& name, pg::GameObject* canvas) {
+    pg::GameObject* panel = ui::panel(s, name, canvas, Vec2(270, 480), Vec2(540, 960));
+    panel->addComponent<pg::UIImage>()->color = pal::shade;
+    panel->getComponent<pg::UIImage>()->shape = pg::UIImage::Shape::Rect;
+    panel->getComponent<pg::UIRect>()->order = 10;
+    return panel;
+}
+
+}  // namespace
+
+void buildFlowContent(SceneContext& ctx) {
+    pg::Scene& s = ctx.scene;
+
+    // The game manager is the first behaviour of the scene: its creation step restores
+    // the level that the level builders read in theirs.
+    pg::GameObject* gmObj = s.createObject("GameManager");
+    auto* gm = gmObj->addComponent<GameManager>();
+    ctx.gameManager = gm;
+    gm->pfPoint = makeScoreLabelTemplate(s);
+
+    pg::GameObject* canvas = ui::panel(s, "Canvas", nullptr, Vec2(270, 480), Vec2(540, 960));
+    ctx.canvas = canvas;
+    pg::GameObject* hud = ui::panel(s, "HUD", canvas, Vec2(270, 480), Vec2(540, 960));
+    ctx.hud = hud;
+
+    // Level progress: current level, bar, next level.
+    ui::image(s, "CurrentLevelBadge", hud, Vec2(92, 905), Vec2(56, 56), pal::gold,
+              pg::UIImage::Shape::Circle);
+    gm->currentLevelText = ui::text(s, "CurrentLevel", hud, Vec2(92, 905), Vec2(56, 56), "1", 28,
+                                    pal::ink);
+    gm->sliderProgressLevel = ui::slider(s, "LevelProgress", hud, Vec2(270, 905), Vec2(280, 22),
+                                         pal::gold, pg::Color(1, 1, 1, 0.45f));
+    ui::image(s, "NextLevelBadge", hud, Vec2(448, 905), Vec2(56, 56), pg::Color(1, 1, 1, 0.85f),
+              pg::UIImage::Shape::Circle);
+    gm->nextLevelText = ui::text(s, "NextLevel", hud, Vec2(448, 905), Vec2(56, 56), "2", 28,
+                                 pal::ink);
+
+    gm->scoreText = ui::text(s, "Score", hud, Vec2(270, 838), Vec2(300, 64), "0", 58);
+    gm->bestScoreText = ui::text(s, "BestScore", hud, Vec2(270, 796), Vec2(300, 30), "BEST : 0",
+                                 22, pg::Color(1, 1, 1, 0.9f));
+
+    ui::image(s, "DiamondIcon", hud, Vec2(470, 842), Vec2(30, 30), pal::diamond,
+              pg::UIImage::Shape::Diamond);
+    gm->nbDiamsText = ui::text(s, "NbDiams", hud, Vec2(420, 842), Vec2(90, 36), "0", 30);
+    gm->nbDiamsText->align = pg::UIText::Align::Right;
+
+    // Bonus gauge with its tinted icon, banner and tap prompt.
+    gm->img = ui::image(s, "BonusIcon", hud, Vec2(140, 760), Vec2(28, 28), pal::pink,
+                        pg::UIImage::Shape::Star);
+    gm->bonusSlider = ui::slider(s, "BonusGauge", hud, Vec2(280, 760), Vec2(220, 14), pal::pink,
+                                 pg::Color(1, 1, 1, 0.35f));
+    gm->bonusText = ui::text(s, "BonusText", hud, Vec2(270, 660), Vec2(400, 80), "BONUS!", 64,
+                             pal::gold)
+                        ->gameObject();
+    gm->bonusText->setActive(false);
+    gm->tapBonus = ui::text(s, "TapBonus", hud, Vec2(270, 300), Vec2(400, 60), "TAP! TAP!", 44,
+                            pal::white)
+                       ->gameObject();
+    gm->tapBonus->setActive(false);
+
+    gm->bigleveltext = ui::text(s, "BigLevel", hud, Vec2(270, 700), Vec2(400, 80), "LEVEL 1", 56);
+
+    // Game-over panel.
+    pg::GameObject* over = overlay(s, "GameOverPanel", canvas);
+    ui::text(s, "GameOverTitle", over, Vec2(270, 640), Vec2(480, 90), "GAME OVER", 68,
+             pal::pink);
+    ui::text(s, "GameOverScoreLabel", over, Vec2(270, 540), Vec2(300, 36), "SCORE", 28);
+    gm->gameOverscoreText = ui::text(s, "GameOverScore", over, Vec2(270, 490), Vec2(300, 64), "0",
+                                     58);
+    ui::text(s, "GameOverBestLabel", over, Vec2(270, 420), Vec2(300, 36), "BEST", 28, pal::gold);
+    gm->gameOverbestScoreText = ui::text(s, "GameOverBest", over, Vec2(270, 375),
+                                         Vec2(300, 56), "0", 48, pal::gold);
+    ui::text(s, "GameOverTap", over, Vec2(270, 220), Vec2(480, 50), "TAP TO RETRY", 36);
+    over->setActive(false);
+    gm->gameOverPanel = over;
+
+    // Level-complete panel (the reward effect is added to it by the shop content).
+    pg::GameObject* done = overlay(s, "CompleteLevelPanel", canvas);
+    done->getComponent<pg::UIImage>()->color = pg::Color(0.05f, 0.02f, 0.15f, 0.55f);
+    ui::text(s, "CompleteTitle", done, Vec2(270, 660), Vec2(500, 90), "LEVEL COMPLETE!", 56,
+             pal::gold);
+    ui::image(s, "CompleteDiamondIcon", done, Vec2(215, 540), Vec2(48, 48), pal::diamond,
+              pg::UIImage::Shape::Diamond);
+    gm->textCurrentDiams = ui::text(s, "CurrentDiams", done, Vec2(300, 540), Vec2(140, 64), "+0",
+                                    54, pal::diamond);
+    ui::text(s, "CompleteTap", done, Vec2(270, 220), Vec2(480, 50), "TAP TO CONTINUE", 36);
+    done->setActive(false);
+    gm->completeLevelPanel = done;
+
+    // Effects in the world: the firework over the finish and the bonus vortex.
+    pg::GameObject* fw = s.createObject("Firework", &ctx.camera->transform());
+    fw->transform().setLocalPosition(Vec3(0, 1.5f, 7.0f));
+    fw->addComponent<pg::ParticleEffect>()->kind = pg::ParticleEffect::Kind::Firework;
+    fw->setActive(false);
+    gm->firework = fw;
+    pg::GameObject* vortex = s.createObject("VortexEffect");
+    vortex->addComponent<pg::ParticleEffect>()->kind = pg::ParticleEffect::Kind::Vortex;
+    vortex->setActive(false);
+    gm->VortextEffect = vortex;
+    pg::GameObject* lvlup = s.createObject("IncreaseAnimation");
+    lvlup->addComponent<destroyLvlup>();
+    lvlup->setActive(false);
+    gm->IncreaseAnimation = lvlup;
+
+    // Finish marker: an arch across the street. Beyond it lies the bonus zone.
+    pg::GameObject* finish = s.createObject("Finish");
+    finish->setTag("End");
+    finish->transform().setPosition(Vec3(19.12f, 0.0f, 78.0f));
+    {
+        models::MeshBuilder b("finish-arch");
+        pg::Color pole = models::rgb(250, 250, 250), band = models::rgb(255, 70, 120);
+        b.box(Vec3(-2.3f, 1.25f, 0), Vec3(0.25f, 2.5f, 0.25f), pole);
+        b.box(Vec3(2.3f, 1.25f, 0), Vec3(0.25f, 2.5f, 0.25f), pole);
+        b.box(Vec3(0, 2.55f, 0), Vec3(4.85f, 0.5f, 0.2f), band);
+        for (int i = 0; i < 10; ++i)
+            b.quad(Vec3(-2.25f + 0.5f * i + 0.25f, 0.012f, 0), pg::Vec2(0.5f, 0.5f),
+                   (i % 2) ? models::rgb(30, 30, 30) : models::rgb(245, 245, 245));
+        models::attach(finish, b.build(), models::material("finish", pg::Color(1.0f)));
+    }
+    ctx.finishMarker = finish;
+}
+
+}  // namespace game

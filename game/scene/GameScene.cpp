@@ -1,0 +1,41 @@
+#include "game/flow/GameManager.h"
+#include "game/scene/SceneContext.h"
+#include "platform/ecs/World.h"
+
+namespace game {
+
+void buildGameScene(pg::Scene& scene) {
+    SceneContext ctx{scene};
+    buildCameraAndLight(ctx);
+    buildFlowContent(ctx);
+    buildLevelContent(ctx);
+    buildHoleContent(ctx);
+    buildCrowdContent(ctx);
+    buildMetaContent(ctx);
+}
+
+void registerGame() {
+    using pg::ecs::DefaultWorldInitialization;
+    DefaultWorldInitialization::clearRegistrations();
+    // Simulation-group order; the reasons are the game's timing rules:
+    // 1. crowd movement: velocities are written before the step integrates them;
+    // 2. hole entity follow (and the freeze-all lock): the hole is in place for this step;
+    // 3. freeze: rotation locks hold during the step;
+    // 4. hole collider growth: recorded now, in effect from the next step;
+    // 5. physics build, step, export;
+    // 6. swallow trigger: reads this step's events;
+    // 7. crowd render link: figures take the exported poses;
+    // 8. end-of-simulation command-buffer playback.
+    // (each subsystem adds its systems at its place in this list)
+    // DefaultWorldInitialization::registerSystem<EntityMovementSystem>();
+    // DefaultWorldInitialization::registerSystem<PlayerMovementSystem>();
+    // DefaultWorldInitialization::registerSystem<FreezeSystem>();
+    // DefaultWorldInitialization::registerSystem<IncreaseHoleSystem>();
+    // DefaultWorldInitialization::registerSystem<BuildPhysicsWorld>(); Step..., Export...
+    // DefaultWorldInitialization::registerSystem<HoleSystem>();
+    // DefaultWorldInitialization::registerSystem<LinkMovementObjectEntity>();
+    DefaultWorldInitialization::registerSystem<pg::ecs::EndSimulationEntityCommandBufferSystem>();
+    pg::SceneManager::registerScene("GameScene", buildGameScene);
+}
+
+}  // namespace game

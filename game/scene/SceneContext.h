@@ -1,0 +1,38 @@
+#pragma once
+// What the builders of "GameScene" share while they build it. Each subsystem's content
+// lives in its own file (FlowContent.cpp, HoleContent.cpp, ...) and adds to the scene
+// through this record; GameScene.cpp calls them in a fixed order, which is also the order
+// of the creation steps.
+#include "platform/engine/Scene.h"
+
+namespace game {
+
+class GameManager;
+
+struct SceneContext {
+    pg::Scene& scene;
+    GameManager* gameManager = nullptr;
+    pg::GameObject* camera = nullptr;
+    pg::GameObject* canvas = nullptr;       // root of the interface widgets
+    pg::GameObject* hud = nullptr;          // in-run interface (level bar, score, ...)
+    pg::GameObject* world = nullptr;        // root of the static level geometry
+    pg::GameObject* pathRoot = nullptr;     // parent of the path pieces
+    pg::GameObject* finishMarker = nullptr; // tagged "End"
+};
+
+// The scene builder registered as "GameScene".
+void buildGameScene(pg::Scene& scene);
+
+// Content builders, called in this order.
+void buildCameraAndLight(SceneContext& ctx);
+void buildFlowContent(SceneContext& ctx);   // GameManager, HUD, panels, score label
+void buildLevelContent(SceneContext& ctx);  // path, themes, slabs, diamonds
+void buildHoleContent(SceneContext& ctx);   // ball, follower, hole, grounds
+void buildCrowdContent(SceneContext& ctx);  // spawner, figure manager, figures
+void buildMetaContent(SceneContext& ctx);   // shop, reward, developer aids, start of play
+
+// Registers the entity systems of every default world, in simulation-group order, and
+// the scene. Call once at start-up.
+void registerGame();
+
+}  // namespace game

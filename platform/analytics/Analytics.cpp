@@ -1,0 +1,103 @@
+#include "platform/analytics/Analytics.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/prefs/SqliteDb.h"
+
+namespace pg {
+
+namespace {
+const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY, at TEXT NOT NULL, "
+    "status TEXT NOT NULL, progression1 TEXT, progression2 TEXT, score INTEGER);";
+
+struct Outbox {
+    SqliteDb db;
+    std::string dir;
+    bool initialized = false;
+    int count = 0;
+    sqlite3_stmt* insert = nullptr;
+};
+Outbox& outbox() {
+    static Outbox o;
+    return o;
+}
+
+std::string nowText() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+}  // namespace
+
+void Analytics::configure(const std::string& dataDir) {
+    shutdown();
+    outbox().dir = dataDir;
+    outbox().count = 0;
+}
+
+void Analytics::initialize() {
+    Outbox& o = outbox();
+    if (o.initialized) return;
+    o.initialized = true;
+    std::string path = ":memory:";
+    if (!o.dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.dir, ec);
+        path = (std::filesystem::path(o.dir) / "analytics.sqlite").string();
+    }
+    if (!o.db.open(path, kSchema,
+                   {"SELECT id, at, status, progression1, progression2, score FROM events"},
+                   "analytics")) {
+        o.db.open(":memory:", kSchema, {}, "analytics");
+    }
+    sqlite3_prepare_v3(o.db.handle(),
+                       "INSERT INTO events(at, status, progression1, progression2, score) "
+                       "VALUES(?1, ?2, ?3, ?4, ?5)",
+                       -1, SQLITE_PREPARE_PERSISTENT, &o.insert, nullptr);
+}
+
+bool Analytics::isInitialized() { return outbox().initialized; }
+
+void Analytics::progressionEvent(ProgressionStatus status, const std::string& p1,
+                                 const std::string& p2, std::optional<int> score) {
+    Outbox& o = outbox();
+    if (!o.initialized) initialize();
+    if (!o.insert) return;
+    const char* st = status == ProgressionStatus::Start      ? "start"
+                     : status == ProgressionStatus::Complete ? "complete"
+                                                             : "fail";
+    std::string at = nowText();
+    sqlite3_bind_text(o.insert, 1, at.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(o.insert, 2, st, -1, SQLITE_STATIC);
+    sqlite3_bind_text(o.insert, 3, p1.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(o.insert, 4, p2.c_str(), -1, SQLITE_TRANSIENT);
+    if (score)
+        sqlite3_bind_int(o.insert, 5, *score);
+    else
+        sqlite3_bind_null(o.insert, 5);
+    if (sqlite3_step(o.insert) == SQLITE_DONE)
+        ++o.count;
+    else
+        o.db.report("cannot record an event");
+    sqlite3_reset(o.insert);
+    sqlite3_clear_bindings(o.insert);
+}
+
+int Analytics::eventCount() { return outbox().count; }
+
+void Analytics::shutdown() {
+    Outbox& o = outbox();
+    sqlite3_finalize(o.insert);
+    o.insert = nullptr;
+    o.db.close();
+    o.initialized = false;
+}
+
+}  // namespace pg
