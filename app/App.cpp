@@ -92,13 +92,14 @@ int runHeadless(const Options& o) {
     const long long restartDelay = std::llround(1.0 / o.dt);
     const pg::Vec2 tapPoint(270.0f, 820.0f);
     long long frame = 0;
-    const void* lastManager = nullptr;
+    std::uint64_t lastManager = 0;  // object id: a new manager may reuse the old address
     for (; o.frames < 0 || frame < o.frames; ++frame) {
         pg::Engine::frame(static_cast<float>(o.dt));
         tracker.afterFrame();
         // Every run opens on its start screen; the first tap starts play.
-        if (game::GameManager::instance && game::GameManager::instance != lastManager) {
-            lastManager = game::GameManager::instance;
+        game::GameManager* gm = game::GameManager::instance;
+        if (gm && gm->gameObject() && gm->gameObject()->id() != lastManager) {
+            lastManager = gm->gameObject()->id();
             input.tap(tapPoint);
         }
         if (tracker.runEnded()) {

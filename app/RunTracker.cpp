@@ -26,8 +26,11 @@ nlohmann::ordered_json snapshot(const GameManager& gm, const std::string& result
 void RunTracker::afterFrame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    if (gm != manager_) {  // a new run began with this frame's scene load
-        manager_ = gm;
+    // A new run began with this frame's scene load. The new manager may sit at the old
+    // one's address; its object's id is never reused.
+    const std::uint64_t id = gm->gameObject() ? gm->gameObject()->id() : 0;
+    if (id != manager_) {
+        manager_ = id;
         ended_ = false;
         result_ = "unfinished";
         frames_ = 0;

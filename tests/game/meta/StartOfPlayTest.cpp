@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "MetaFixture.h"
 #include "game/meta/SkillManager.h"
 
@@ -85,6 +89,30 @@ TEST(StartOfPlay, EveryRunOpensOnItsStartScreen) {
     EXPECT_FALSE(GameManager::instance->isGameStarted);
     EXPECT_EQ(pg::Time::timeScale(), 0.0f);
     EXPECT_TRUE(run.scene().findByName("ShopPanel")->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// The headless runner taps once at the start of every run; each run must get past its
+// start screen, also when the new run's objects reuse the old ones' memory.
+TEST(StartOfPlay, TheHeadlessRunnerStartsEveryRun) {
+    const std::string dir = ::testing::TempDir() + "pg-start-of-play-runs";
+    std::filesystem::remove_all(dir);
+    const std::string cmd = std::string(PITGOBBLER_BINARY) +
+                            " --headless --summary --runs 3 --frames 5000 --data-dir " + dir;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    EXPECT_EQ(pclose(p), 0);
+    std::filesystem::remove_all(dir);
+    int ended = 0;
+    for (std::size_t at = 0; (at = out.find("\"result\":\"", at)) != std::string::npos; ++at)
+        if (out.compare(at, 20, "\"result\":\"unfinished") != 0) ++ended;
+    EXPECT_EQ(ended, 3) << out;
 }
 
 }  // namespace
