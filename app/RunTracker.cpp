@@ -26,11 +26,8 @@ nlohmann::ordered_json snapshot(const GameManager& gm, const std::string& result
 void RunTracker::afterFrame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    // A new run began with this frame's scene load. The new manager may sit at the old
-    // one's address; its object's id is never reused.
-    const std::uint64_t id = gm->gameObject() ? gm->gameObject()->id() : 0;
-    if (id != manager_) {
-        manager_ = id;
+    if (gm->gameObject()->id() != manager_) {  // a new run began with this frame's load
+        manager_ = gm->gameObject()->id();
         ended_ = false;
         result_ = "unfinished";
         frames_ = 0;

@@ -21,7 +21,7 @@ public:
     const std::vector<nlohmann::ordered_json>& finished() const { return finished_; }
 
 private:
-    std::uint64_t manager_ = 0;  // object id of the run's game manager
+    std::uint64_t manager_ = 0;  // object id: addresses are reused across runs
     bool ended_ = false;
     std::string result_ = "unfinished";
     long long frames_ = 0;
