@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/Autoplay.h"
 #include "app/RunTracker.h"
 #include "game/flow/GameManager.h"
+#include "game/meta/DataDirectory.h"
 #include "game/scene/SceneContext.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/ecs/World.h"
@@ -40,6 +42,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--runs", o.runs, "Headless: play K runs in a row, then stop")
         ->check(CLI::PositiveNumber);
     cli.add_flag("--summary", o.summary, "Print one JSON line per run when the program ends");
+    cli.add_flag("--autoplay", o.autoplay, "Let the built-in player steer (a demo mode)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -75,6 +78,7 @@ void openStores(const Options& o) {
         std::cerr << "pitgobbler: cannot create the data directory " << o.dataDir << " ("
                   << ec.message() << "); progress will not be saved\n";
     pg::PlayerPrefs::open(o.dataDir);
+    game::setDataDirectory(o.dataDir);
     pg::Analytics::configure(o.dataDir);
 }
 
@@ -97,7 +101,9 @@ int runHeadless(const Options& o) {
     const pg::Vec2 tapPoint(270.0f, 820.0f);
     long long frame = 0;
     std::uint64_t lastManager = 0;
+    Autoplay autoplay;
     for (; o.frames < 0 || frame < o.frames; ++frame) {
+        if (o.autoplay) autoplay.drive(input);
         pg::Engine::frame(static_cast<float>(o.dt));
         tracker.afterFrame();
         // Every run opens on its start screen; the first tap starts play.
