@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/Autoplay.h"
 #include "app/RunTracker.h"
 #include "game/flow/GameManager.h"
 #include "game/scene/SceneContext.h"
@@ -40,6 +41,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--runs", o.runs, "Headless: play K runs in a row, then stop")
         ->check(CLI::PositiveNumber);
     cli.add_flag("--summary", o.summary, "Print one JSON line per run when the program ends");
+    cli.add_flag("--autoplay", o.autoplay, "Let the built-in player steer (a demo mode)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -97,7 +99,9 @@ int runHeadless(const Options& o) {
     const pg::Vec2 tapPoint(270.0f, 820.0f);
     long long frame = 0;
     std::uint64_t lastManager = 0;
+    Autoplay autoplay;
     for (; o.frames < 0 || frame < o.frames; ++frame) {
+        if (o.autoplay) autoplay.drive(input);
         pg::Engine::frame(static_cast<float>(o.dt));
         tracker.afterFrame();
         // Every run opens on its start screen; the first tap starts play.
