@@ -10,6 +10,7 @@
 #include "app/Autoplay.h"
 #include "app/RunTracker.h"
 #include "game/flow/GameManager.h"
+#include "game/meta/DataDirectory.h"
 #include "game/scene/SceneContext.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/ecs/World.h"
@@ -77,6 +78,7 @@ void openStores(const Options& o) {
         std::cerr << "pitgobbler: cannot create the data directory " << o.dataDir << " ("
                   << ec.message() << "); progress will not be saved\n";
     pg::PlayerPrefs::open(o.dataDir);
+    game::setDataDirectory(o.dataDir);
     pg::Analytics::configure(o.dataDir);
 }
 
