@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/Autoplay.h"
 #include "app/RunTracker.h"
 #include "game/flow/GameManager.h"
+#include "game/meta/DataDirectory.h"
 #include "game/scene/SceneContext.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/ecs/World.h"
@@ -33,12 +35,14 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     CLI::App cli{"Pit Gobbler: steer the hole, swallow the crowd, reach the finish."};
     cli.add_option("--data-dir", o.dataDir, "Where saves live")->type_name("DIR");
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed frame time");
-    cli.add_option("--dt", o.dt, "Headless frame time in seconds (default 1/60)")
-        ->check(CLI::PositiveNumber);
+    std::string dtText;
+    cli.add_option("--dt", dtText, "Headless frame time in seconds (default 1/60)")
+        ->type_name("SECONDS");
     cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--runs", o.runs, "Headless: play K runs in a row, then stop")
         ->check(CLI::PositiveNumber);
     cli.add_flag("--summary", o.summary, "Print one JSON line per run when the program ends");
+    cli.add_flag("--autoplay", o.autoplay, "Let the built-in player steer (a demo mode)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -49,6 +53,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         std::cerr << "pitgobbler: " << e.what() << " (see --help)\n";
         exitCode = 2;
         return std::nullopt;
+    }
+    if (!dtText.empty()) {
+        char* end = nullptr;
+        o.dt = std::strtod(dtText.c_str(), &end);
+        if (end == dtText.c_str() || *end != '\0') o.dt = -1.0;
     }
     if (!std::isfinite(o.dt) || o.dt <= 0.0 || o.dt > 1.0) {
         std::cerr << "pitgobbler: --dt must be a number of seconds in (0, 1]\n";
@@ -69,6 +78,7 @@ void openStores(const Options& o) {
         std::cerr << "pitgobbler: cannot create the data directory " << o.dataDir << " ("
                   << ec.message() << "); progress will not be saved\n";
     pg::PlayerPrefs::open(o.dataDir);
+    game::setDataDirectory(o.dataDir);
     pg::Analytics::configure(o.dataDir);
 }
 
@@ -90,13 +100,16 @@ int runHeadless(const Options& o) {
     const long long restartDelay = std::llround(1.0 / o.dt);
     const pg::Vec2 tapPoint(270.0f, 820.0f);
     long long frame = 0;
-    const void* lastManager = nullptr;
+    std::uint64_t lastManager = 0;
+    Autoplay autoplay;
     for (; o.frames < 0 || frame < o.frames; ++frame) {
+        if (o.autoplay) autoplay.drive(input);
         pg::Engine::frame(static_cast<float>(o.dt));
         tracker.afterFrame();
         // Every run opens on its start screen; the first tap starts play.
-        if (game::GameManager::instance && game::GameManager::instance != lastManager) {
-            lastManager = game::GameManager::instance;
+        if (game::GameManager::instance &&
+            game::GameManager::instance->gameObject()->id() != lastManager) {
+            lastManager = game::GameManager::instance->gameObject()->id();
             input.tap(tapPoint);
         }
         if (tracker.runEnded()) {
