@@ -13,6 +13,12 @@ struct Options {
     long long frames = -1;      // stop after this many frames (-1: no limit)
     int runs = 1;               // headless: stop after this many ended runs
     bool summary = false;
+    int width = 540;            // window size, or the virtual screen of headless runs
+    int height = 960;
+    bool fullscreen = false;
+    bool mute = false;
+    std::string capture;        // headless: PNG written after frame `captureFrame`
+    long long captureFrame = 60;
 };
 
 // Data directory: the flag, else $XDG_DATA_HOME/pitgobbler, else

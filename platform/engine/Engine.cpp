@@ -5,6 +5,7 @@
 #include "platform/ecs/World.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/UI.h"
 
 namespace pg {
 
@@ -22,6 +23,8 @@ void Engine::frame(float unscaledDt) {
         Time::beginFrame(unscaledDt);
         // 3. First-frame steps.
         scene->runStarts();
+        // Interface presses are taken before any game step can see them.
+        UIEvents::process(*scene);
         // 4. Fixed steps on scaled time.
         fixedAccumulator_ += static_cast<double>(Time::deltaTime());
         int steps = 0;
@@ -58,6 +61,7 @@ void Engine::shutdown() {
     Input::setState(InputState{});
     fixedAccumulator_ = 0.0;
     paused_ = false;
+    UIEvents::reset();
 }
 
 }  // namespace pg

@@ -4,6 +4,7 @@
 // renderer. Showing and hiding is the object's active flag.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
@@ -51,6 +52,48 @@ class UIButton : public ComponentT<UIButton> {
 public:
     std::function<void()> onClick;
     bool interactable = true;
+};
+
+class GameObject;
+class Scene;
+
+// Where the canvas lies on the screen: scaled uniformly to fit the screen (pixels of
+// `Screen`, origin bottom-left) and centred. A widget as large as the canvas on an axis
+// (a full-screen panel) stretches over the whole screen on that axis instead, so that
+// shades and tap areas cover every pixel whatever the window's shape.
+struct ScreenRect {
+    Vec2 min{0.0f}, max{0.0f};
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
+};
+
+class CanvasScaler {
+public:
+    static float scale();
+    static Vec2 toScreen(Vec2 canvasPoint);
+    // Screen rectangle of a widget's object: its world position is the centre in canvas
+    // units, its `UIRect` size the size (scaled by the object's lossy scale).
+    static ScreenRect rectOf(const GameObject& obj);
+};
+
+// The widgets of a scene in draw order: a parent before its children, siblings by
+// `UIRect::order` and then creation order. Only objects with a `UIRect` that are active in
+// the hierarchy take part; a widget under a parent without `UIRect` starts a tree of its own.
+void collectWidgets(const Scene& scene, std::vector<GameObject*>& out);
+
+// Pointer handling of the interface, run by the engine after the first-frame steps and
+// before the fixed and per-frame steps. A press that goes down on an interactable button
+// (the topmost widget under the pointer that has a visible image or a button) calls its
+// `onClick` and is consumed: the game sees neither the press nor the hold that follows,
+// until the pointer is released.
+class UIEvents {
+public:
+    static void process(Scene& scene);
+    static void reset() { holdingButton_ = false; }
+
+private:
+    static inline bool holdingButton_ = false;
 };
 
 }  // namespace pg
