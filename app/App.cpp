@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/Autoplay.h"
 #include "app/RunTracker.h"
 #include "app/SoundCues.h"
 #include "game/flow/GameManager.h"
+#include "game/meta/DataDirectory.h"
 #include "game/scene/SceneContext.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
@@ -40,12 +42,14 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     CLI::App cli{"Pit Gobbler: steer the hole, swallow the crowd, reach the finish."};
     cli.add_option("--data-dir", o.dataDir, "Where saves live")->type_name("DIR");
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed frame time");
-    cli.add_option("--dt", o.dt, "Headless frame time in seconds (default 1/60)")
-        ->check(CLI::PositiveNumber);
+    std::string dtText;
+    cli.add_option("--dt", dtText, "Headless frame time in seconds (default 1/60)")
+        ->type_name("SECONDS");
     cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--runs", o.runs, "Headless: play K runs in a row, then stop")
         ->check(CLI::PositiveNumber);
     cli.add_flag("--summary", o.summary, "Print one JSON line per run when the program ends");
+    cli.add_flag("--autoplay", o.autoplay, "Let the built-in player steer (a demo mode)");
     std::string size;
     cli.add_option("--size", size, "Window size, or the headless virtual screen (default 540x960)")
         ->type_name("WxH");
@@ -66,6 +70,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         std::cerr << "pitgobbler: " << e.what() << " (see --help)\n";
         exitCode = 2;
         return std::nullopt;
+    }
+    if (!dtText.empty()) {
+        char* end = nullptr;
+        o.dt = std::strtod(dtText.c_str(), &end);
+        if (end == dtText.c_str() || *end != '\0') o.dt = -1.0;
     }
     if (!std::isfinite(o.dt) || o.dt <= 0.0 || o.dt > 1.0) {
         std::cerr << "pitgobbler: --dt must be a number of seconds in (0, 1]\n";
@@ -103,6 +112,7 @@ void openStores(const Options& o) {
         std::cerr << "pitgobbler: cannot create the data directory " << o.dataDir << " ("
                   << ec.message() << "); progress will not be saved\n";
     pg::PlayerPrefs::open(o.dataDir);
+    game::setDataDirectory(o.dataDir);
     pg::Analytics::configure(o.dataDir);
 }
 
@@ -150,11 +160,13 @@ int runHeadless(const Options& o) {
     const long long restartDelay = std::llround(1.0 / o.dt);
     const pg::Vec2 tapPoint(o.width * 0.5f, o.height * (820.0f / 960.0f));
     long long frame = 0;
+    Autoplay autoplay;
     long long lastFrame = o.frames;
     if (capturing) lastFrame = lastFrame < 0 ? o.captureFrame : std::min(lastFrame, o.captureFrame);
     bool captured = false;
-    const void* lastManager = nullptr;
+    std::uint64_t lastManager = 0;
     for (; lastFrame < 0 || frame < lastFrame; ++frame) {
+        if (o.autoplay) autoplay.drive(input);
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
             pg::Engine::setRenderer(gl.get());
         if (capturing && frame + 1 == o.captureFrame) pg::ScreenCapture::captureScreenshot(o.capture);
@@ -170,8 +182,9 @@ int runHeadless(const Options& o) {
             }
         }
         // Every run opens on its start screen; the first tap starts play.
-        if (game::GameManager::instance && game::GameManager::instance != lastManager) {
-            lastManager = game::GameManager::instance;
+        if (game::GameManager::instance &&
+            game::GameManager::instance->gameObject()->id() != lastManager) {
+            lastManager = game::GameManager::instance->gameObject()->id();
             input.tap(tapPoint);
         }
         if (tracker.runEnded()) {
@@ -203,6 +216,25 @@ int runHeadless(const Options& o) {
     return 0;
 }
 
+// The window's keys, focus and quit with a scripted pointer: the autoplay demo in a window.
+class DemoInput : public pg::InputSource {
+public:
+    DemoInput(pg::InputSource& window, pg::ScriptedInput& script) : window_(window), script_(script) {}
+    void poll(pg::InputState& state) override {
+        pg::InputState w;
+        window_.poll(w);
+        script_.poll(state);
+        for (int k = 0; k < static_cast<int>(pg::Key::Count); ++k) state.keyDown[k] = w.keyDown[k];
+        state.quitRequested = w.quitRequested;
+        state.focusLost = w.focusLost;
+        state.focusGained = w.focusGained;
+    }
+
+private:
+    pg::InputSource& window_;
+    pg::ScriptedInput& script_;
+};
+
 int runWindow(const Options& o) {
     pg::render::WindowConfig cfg;
     cfg.width = o.width;
@@ -228,8 +260,11 @@ int runWindow(const Options& o) {
     audio.setMuted(o.mute);
     SoundCues cues(audio);
 
-    pg::render::WindowInput input(*window);
-    pg::Engine::setInputSource(&input);
+    pg::render::WindowInput windowInput(*window);
+    pg::ScriptedInput script;
+    DemoInput demoInput(windowInput, script);
+    pg::Engine::setInputSource(o.autoplay ? static_cast<pg::InputSource*>(&demoInput)
+                                          : &windowInput);
     pg::Engine::setRenderer(renderer.get());
     auto syncScreen = [&]() {
         pg::Screen::setSize(window->width(), window->height());
@@ -239,6 +274,8 @@ int runWindow(const Options& o) {
     startGame();
 
     RunTracker tracker;
+    Autoplay autoplay;
+    std::uint64_t lastManager = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     for (long long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
@@ -248,8 +285,19 @@ int runWindow(const Options& o) {
         // A long stall (a drag of the window, a debugger) is not played as game time.
         dt = std::clamp(dt, 1.0 / 1000.0, 1.0 / 15.0);
         syncScreen();
+        if (o.autoplay) autoplay.drive(script);
         pg::Engine::frame(static_cast<float>(dt));
         tracker.afterFrame();
+        if (o.autoplay) {
+            // The demo taps to start each run and to go on a second after its end.
+            const pg::Vec2 tap(pg::Screen::width() * 0.5f, pg::Screen::height() * (820.0f / 960.0f));
+            if (game::GameManager::instance &&
+                game::GameManager::instance->gameObject()->id() != lastManager) {
+                lastManager = game::GameManager::instance->gameObject()->id();
+                script.tap(tap);
+            }
+            if (tracker.runEnded() && tracker.framesSinceEnd() == 60) script.tap(tap);
+        }
         const pg::InputState& in = pg::Input::state();
         if (in.quitRequested || in.keyDown[static_cast<int>(pg::Key::Escape)]) break;
         // Without focus the game holds still; time scale and run state are left as they are.

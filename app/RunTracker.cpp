@@ -26,8 +26,8 @@ nlohmann::ordered_json snapshot(const GameManager& gm, const std::string& result
 void RunTracker::afterFrame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    if (gm != manager_) {  // a new run began with this frame's scene load
-        manager_ = gm;
+    if (gm->gameObject()->id() != manager_) {  // a new run began with this frame's load
+        manager_ = gm->gameObject()->id();
         ended_ = false;
         result_ = "unfinished";
         frames_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Follows the runs of a session from the game's static flags: when each run ends and how,
 // for the headless restarts and the --summary lines.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
     const std::vector<nlohmann::ordered_json>& finished() const { return finished_; }
 
 private:
-    const void* manager_ = nullptr;
+    std::uint64_t manager_ = 0;  // object id: addresses are reused across runs
     bool ended_ = false;
     std::string result_ = "unfinished";
     long long frames_ = 0;

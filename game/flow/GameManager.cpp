@@ -241,10 +241,12 @@ void GameManager::addOtherPoint(Vec3 position, int type) {
     currentNbDiams += diamonds;
 }
 
+float GameManager::encreAmountFor(int lvlHole) {
+    return std::max(5.0f + static_cast<float>(lvlHole) * -0.06f, 0.6f);
+}
+
 void GameManager::IncreaseEncre() {
-    if (!encre) return;
-    float amount = std::max(5.0f + static_cast<float>(encre->lvlHole) * -0.06f, 0.6f);
-    encre->IncreaseEncre(amount);
+    if (encre) encre->IncreaseEncre(encreAmountFor(encre->lvlHole));
 }
 
 // --- Hole size animations -----------------------------------------------------------

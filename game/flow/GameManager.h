@@ -83,6 +83,8 @@ public:
     void addPointPf(pg::Vec3 position, int type);
     void addOtherPoint(pg::Vec3 position, int type);
     void IncreaseEncre();
+    // Ink amount sent per swallow for a gauge at level `lvlHole`.
+    static float encreAmountFor(int lvlHole);
     static pg::Color SetMyColor(int r, int g, int b);
 
     // Hole-size routines.

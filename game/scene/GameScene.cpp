@@ -1,6 +1,7 @@
 #include "game/flow/GameManager.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/World.h"
+#include "platform/tween/Tween.h"
 
 namespace game {
 
@@ -36,6 +37,7 @@ void registerGame() {
     // DefaultWorldInitialization::registerSystem<LinkMovementObjectEntity>();
     DefaultWorldInitialization::registerSystem<pg::ecs::EndSimulationEntityCommandBufferSystem>();
     pg::SceneManager::registerScene("GameScene", buildGameScene);
+    pg::Tweens::install();
 }
 
 }  // namespace game

@@ -19,6 +19,7 @@ struct Outbox {
     bool initialized = false;
     int count = 0;
     sqlite3_stmt* insert = nullptr;
+    std::vector<Analytics::Event> recent;
 };
 Outbox& outbox() {
     static Outbox o;
@@ -40,6 +41,7 @@ void Analytics::configure(const std::string& dataDir) {
     shutdown();
     outbox().dir = dataDir;
     outbox().count = 0;
+    outbox().recent.clear();
 }
 
 void Analytics::initialize() {
@@ -69,6 +71,8 @@ void Analytics::progressionEvent(ProgressionStatus status, const std::string& p1
                                  const std::string& p2, std::optional<int> score) {
     Outbox& o = outbox();
     if (!o.initialized) initialize();
+    o.recent.push_back({status, p1, p2, score});
+    if (o.recent.size() > 64) o.recent.erase(o.recent.begin());
     if (!o.insert) return;
     const char* st = status == ProgressionStatus::Start      ? "start"
                      : status == ProgressionStatus::Complete ? "complete"
@@ -91,6 +95,7 @@ void Analytics::progressionEvent(ProgressionStatus status, const std::string& p1
 }
 
 int Analytics::eventCount() { return outbox().count; }
+std::vector<Analytics::Event> Analytics::recentEvents() { return outbox().recent; }
 
 void Analytics::shutdown() {
     Outbox& o = outbox();

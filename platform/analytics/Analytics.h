@@ -4,6 +4,7 @@
 // line on stderr and never stops the game.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pg {
 
@@ -19,6 +20,13 @@ public:
                                  const std::string& progression2,
                                  std::optional<int> score = std::nullopt);
     static int eventCount();  // events written since configure
+    struct Event {
+        ProgressionStatus status;
+        std::string progression1, progression2;
+        std::optional<int> score;
+    };
+    // The latest events of this process (at most 64), for tests and the runner.
+    static std::vector<Event> recentEvents();
     static void shutdown();
 };
 

@@ -5,7 +5,7 @@
 #include "platform/ecs/World.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
-#include "platform/engine/UI.h"
+#include "platform/engine/UIInput.h"
 
 namespace pg {
 
@@ -21,10 +21,10 @@ void Engine::frame(float unscaledDt) {
 
     if (!paused_ && scene) {
         Time::beginFrame(unscaledDt);
+        // Presses on interface buttons are theirs, not the game's.
+        UIInput::dispatch(*scene);
         // 3. First-frame steps.
         scene->runStarts();
-        // Interface presses are taken before any game step can see them.
-        UIEvents::process(*scene);
         // 4. Fixed steps on scaled time.
         fixedAccumulator_ += static_cast<double>(Time::deltaTime());
         int steps = 0;
@@ -59,9 +59,9 @@ void Engine::shutdown() {
     ecs::World::disposeAllWorlds();
     Time::reset();
     Input::setState(InputState{});
+    UIInput::reset();
     fixedAccumulator_ = 0.0;
     paused_ = false;
-    UIEvents::reset();
 }
 
 }  // namespace pg

@@ -3,22 +3,16 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/UIInput.h"
 
 namespace pg {
 
-float CanvasScaler::scale() {
-    float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-    return std::min(w / Canvas::width, h / Canvas::height);
-}
+float CanvasScaler::scale() { return CanvasFit::forScreen(Screen::width(), Screen::height()).scale; }
 
 Vec2 CanvasScaler::toScreen(Vec2 p) {
-    float s = scale();
-    Vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
-    Vec2 offset = (screen - Vec2(Canvas::width, Canvas::height) * s) * 0.5f;
-    return offset + p * s;
+    return CanvasFit::forScreen(Screen::width(), Screen::height()).toScreen(p);
 }
 
 ScreenRect CanvasScaler::rectOf(const GameObject& obj) {
@@ -75,33 +69,6 @@ void collectWidgets(const Scene& scene, std::vector<GameObject*>& out) {
         return a->getComponent<UIRect>()->order < b->getComponent<UIRect>()->order;
     });
     for (GameObject* r : roots) appendTree(*r, out);
-}
-
-void UIEvents::process(Scene& scene) {
-    const InputState& in = Input::state();
-    if (holdingButton_) {
-        if (in.pointerHeld && !in.pointerDown) {
-            Input::consumePointer();
-            return;
-        }
-        holdingButton_ = false;
-    }
-    if (!in.pointerDown) return;
-
-    std::vector<GameObject*> widgets;
-    collectWidgets(scene, widgets);
-    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
-        GameObject& w = **it;
-        auto* button = w.getComponent<UIButton>();
-        auto* image = w.getComponent<UIImage>();
-        bool blocks = button != nullptr || (image && image->color.a > 0.0f);
-        if (!blocks || !CanvasScaler::rectOf(w).contains(in.pointerPosition)) continue;
-        if (!button || !button->interactable) return;
-        Input::consumePointer();
-        holdingButton_ = true;
-        if (button->onClick) button->onClick();
-        return;
-    }
 }
 
 }  // namespace pg

@@ -57,10 +57,10 @@ public:
 class GameObject;
 class Scene;
 
-// Where the canvas lies on the screen: scaled uniformly to fit the screen (pixels of
-// `Screen`, origin bottom-left) and centred. A widget as large as the canvas on an axis
-// (a full-screen panel) stretches over the whole screen on that axis instead, so that
-// shades and tap areas cover every pixel whatever the window's shape.
+// Where widgets lie on the screen for drawing: the canvas fit of `CanvasFit` (UIInput.h),
+// except that a widget as large as the canvas on an axis (a full-screen panel) stretches
+// over the whole screen on that axis, so that shades cover every pixel whatever the
+// window's shape.
 struct ScreenRect {
     Vec2 min{0.0f}, max{0.0f};
     bool contains(Vec2 p) const {
@@ -81,19 +81,5 @@ public:
 // `UIRect::order` and then creation order. Only objects with a `UIRect` that are active in
 // the hierarchy take part; a widget under a parent without `UIRect` starts a tree of its own.
 void collectWidgets(const Scene& scene, std::vector<GameObject*>& out);
-
-// Pointer handling of the interface, run by the engine after the first-frame steps and
-// before the fixed and per-frame steps. A press that goes down on an interactable button
-// (the topmost widget under the pointer that has a visible image or a button) calls its
-// `onClick` and is consumed: the game sees neither the press nor the hold that follows,
-// until the pointer is released.
-class UIEvents {
-public:
-    static void process(Scene& scene);
-    static void reset() { holdingButton_ = false; }
-
-private:
-    static inline bool holdingButton_ = false;
-};
 
 }  // namespace pg

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exitCode;
+    std::vector<std::string> lines;
+};
+
+Result runGame(const std::string& args) {
+    std::string cmd = std::string(PITGOBBLER_BINARY) + " " + args + " 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    Result r{-1, {}};
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    std::string out;
+    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+    int status = ::pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) r.lines.push_back(line);
+    return r;
+}
+
+std::vector<std::string> query(const fs::path& db, const std::string& sql) {
+    std::vector<std::string> rows;
+    sqlite3* h = nullptr;
+    if (sqlite3_open(db.c_str(), &h) != SQLITE_OK) return rows;
+    sqlite3_exec(
+        h, sql.c_str(),
+        [](void* out, int n, char** vals, char**) {
+            std::string row;
+            for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(vals[i] ? vals[i] : "");
+            static_cast<std::vector<std::string>*>(out)->push_back(row);
+            return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(h);
+    return rows;
+}
+
+struct CommandLine : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("pg-cli-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string dataDir() const { return " --data-dir " + dir.string(); }
+};
+
+}  // namespace
+
+TEST_F(CommandLine, HeadlessSummaryAndStartEvent) {
+    Result r = runGame("--headless --frames 120 --summary" + dataDir());
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.lines.size(), 1u);
+    auto j = nlohmann::json::parse(r.lines[0]);
+    EXPECT_EQ(j["level"], 1);
+    EXPECT_EQ(j["result"], "unfinished");
+    EXPECT_EQ(j["frames"], 120);
+    for (const char* key : {"score", "bestScore", "holeSize"}) EXPECT_TRUE(j.contains(key)) << key;
+    EXPECT_EQ(query(dir / "analytics.sqlite", "select status,progression1,progression2 from events"),
+              std::vector<std::string>{"start|lvl|1"});
+
+    fs::remove(dir / "analytics.sqlite");
+    query(dir / "prefs.sqlite", "insert or replace into int_prefs values('CurrentLevelIndex', 7)");
+    r = runGame("--headless --frames 2 --summary" + dataDir());
+    EXPECT_EQ(nlohmann::json::parse(r.lines.at(0))["level"], 7);
+    EXPECT_EQ(query(dir / "analytics.sqlite", "select progression2 from events"),
+              std::vector<std::string>{"7"});
+}
+
+TEST_F(CommandLine, RunsInARowEachReportAndRestart) {
+    Result r = runGame("--headless --runs 3 --frames 200000 --summary" + dataDir());
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.lines.size(), 3u);
+    for (const auto& line : r.lines) {
+        auto j = nlohmann::json::parse(line);
+        EXPECT_NE(j["result"], "unfinished");
+    }
+    auto counts = query(dir / "analytics.sqlite",
+                        "select status, count(*) from events group by status order by status");
+    ASSERT_FALSE(counts.empty());
+    int start = 0, ends = 0;
+    for (const auto& row : counts) {
+        int n = std::stoi(row.substr(row.find('|') + 1));
+        (row.rfind("start", 0) == 0 ? start : ends) += n;
+    }
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(ends, 3);
+}
+
+TEST_F(CommandLine, BadFlagsExitWithTwo) {
+    for (const char* args : {"--bogus", "--dt abc", "--dt 0", "--dt -1", "--frames -3",
+                             "--runs 0", "--frames lots"}) {
+        EXPECT_EQ(runGame(std::string(args) + dataDir()).exitCode, 2) << args;
+    }
+    EXPECT_EQ(runGame("--help").exitCode, 0);
+}

@@ -1,0 +1,198 @@
+#include "game/flow/LevelComplete.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/physics/Collider.h"
+#include "tests/game/flow/FlowFixture.h"
+
+using game::GameManager;
+using pg::PlayerPrefs;
+
+TEST_F(FlowFixture, EndThresholdsAreStrict) {
+    struct Case {
+        float size;
+        bool pastFinish;
+        bool over, complete;
+    };
+    const Case cases[] = {
+        {0.02f, false, false, false}, {0.0199f, false, true, false},
+        {0.05f, false, false, false}, {0.05f, true, false, true},
+        {0.015f, true, false, true},  {0.12f, true, false, false},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        holdSize(1.0f);
+        if (c.pastFinish) moveHoleTo(80.0f);
+        frames(1);  // the frame that notices the bonus zone
+        gm->holeSize = c.size;
+        frames(1);
+        EXPECT_EQ(GameManager::gameOver, c.over) << c.size << " past finish " << c.pastFinish;
+        EXPECT_EQ(GameManager::levelCompleted, c.complete) << c.size;
+    }
+}
+
+TEST_F(FlowFixture, ShrinkStepTable) {
+    struct Case {
+        float size;
+        bool bonus;
+        float step;
+    };
+    const Case cases[] = {
+        {2.41f, false, 3.0f}, {2.4f, false, 2.0f}, {2.01f, false, 2.0f}, {2.0f, false, 1.3f},
+        {1.01f, false, 1.3f}, {1.0f, false, 0.7f}, {0.9001f, false, 0.7f},
+        // The float nearest 0.9 is below the double 0.9.
+        {0.9f, false, 0.5f}, {0.3f, false, 0.5f}, {0.3f, true, 4.8f}, {3.0f, true, 4.8f},
+    };
+    for (const Case& c : cases) {
+        gm->holeSize = c.size;
+        gm->isBonusEnd = c.bonus;
+        EXPECT_FLOAT_EQ(gm->shrinkStep(), c.step) << c.size << " bonus " << c.bonus;
+    }
+}
+
+TEST_F(FlowFixture, ShrinkTicksEverySixFramesAtSixtyFramesASecond) {
+    holdSize(0.5f);
+    gm->ellapsedtime = 0.0f;
+    float before = gm->nbsize;
+    frames(5);
+    EXPECT_FLOAT_EQ(gm->nbsize, before);
+    frames(1);
+    EXPECT_FLOAT_EQ(gm->nbsize, before - 0.5f);
+    frames(6);
+    EXPECT_FLOAT_EQ(gm->nbsize, before - 1.0f);
+}
+
+TEST_F(FlowFixture, ProgressOnlyMovesForwardAndTheCameraTrails) {
+    holdSize(1.0f);
+    moveHoleTo(30.0f);
+    frames(1);
+    float progressed = gm->sliderProgressLevel->value;
+    EXPECT_GT(progressed, 0.3f);
+    moveHoleTo(0.0f);
+    frames(1);
+    EXPECT_FLOAT_EQ(gm->sliderProgressLevel->value, progressed);
+    pg::GameObject* cam = harness->scene().findWithTag("MainCamera");
+    EXPECT_FLOAT_EQ(cam->transform().position().z, 0.0f - 5.5f);
+    EXPECT_FLOAT_EQ(cam->transform().position().x, 19.12f);
+}
+
+TEST_F(FlowFixture, BonusZoneBeginsPastTheFinishNotOnIt) {
+    holdSize(1.0f);
+    float finishZ = gm->end->transform().position().z;
+    moveHoleTo(finishZ);
+    frames(2);
+    EXPECT_FALSE(gm->isBonusEnd);
+    EXPECT_FALSE(gm->bonusText->activeSelf());
+    moveHoleTo(finishZ + 0.01f);
+    frames(1);
+    EXPECT_TRUE(gm->isBonusEnd);
+    EXPECT_TRUE(gm->bonusText->activeSelf());
+}
+
+class ScoredRun : public FlowFixture {
+protected:
+    int score = 0, best = 0, level = 1;
+    void seed() override {
+        PlayerPrefs::setInt("CurrentLevelIndex", level);
+        PlayerPrefs::setInt("Score", score);
+        PlayerPrefs::setInt("BestScore", best);
+    }
+};
+
+TEST_F(ScoredRun, BestScoreChangesOnlyAtGameOver) {
+    struct Case {
+        int score, best, storedBest;
+    };
+    for (Case c : {Case{120, 100, 120}, Case{80, 100, 100}}) {
+        score = c.score;
+        best = c.best;
+        TearDown();
+        SetUp();
+        holdSize(0.01f);
+        frames(1);
+        ASSERT_TRUE(GameManager::gameOver);
+        EXPECT_EQ(PlayerPrefs::getInt("BestScore", 0), c.storedBest);
+        EXPECT_EQ(PlayerPrefs::getInt("Score", -1), 0);
+        EXPECT_EQ(PlayerPrefs::getInt("NbBonus", -1), 0);
+        EXPECT_EQ(PlayerPrefs::getInt("SaveencreLvlHole", -1), 2);
+        EXPECT_FLOAT_EQ(PlayerPrefs::getFloat("SaveencreAmount", -1.0f), 0.0f);
+        EXPECT_EQ(PlayerPrefs::getInt("CurrentLevelIndex", 0), 1);
+        EXPECT_EQ(gm->gameOverscoreText->text, std::to_string(c.score));
+        EXPECT_EQ(gm->gameOverbestScoreText->text, std::to_string(c.storedBest));
+        EXPECT_TRUE(gm->gameOverPanel->activeSelf());
+        EXPECT_FLOAT_EQ(pg::Time::timeScale(), 0.0f);
+        auto ev = pg::Analytics::recentEvents().back();
+        EXPECT_EQ(ev.status, pg::ProgressionStatus::Fail);
+        EXPECT_EQ(ev.score, c.score);
+    }
+}
+
+TEST_F(ScoredRun, LevelCompleteCarriesTheRunIntoTheNextLevel) {
+    level = 4;
+    score = 50;
+    TearDown();
+    SetUp();
+    gm->currentNbDiams = 3;
+    gm->nbEntityEat = 9;
+    holdSize(0.05f);
+    moveHoleTo(90.0f);
+    frames(2);
+    ASSERT_TRUE(GameManager::levelCompleted);
+    EXPECT_EQ(PlayerPrefs::getInt("CurrentLevelIndex", 0), 5);
+    EXPECT_EQ(GameManager::currentLevelIndex, 4);
+    EXPECT_EQ(PlayerPrefs::getInt("Score", 0), 50);
+    EXPECT_EQ(PlayerPrefs::getInt("NbBonus", 0), 9);
+    EXPECT_EQ(PlayerPrefs::getInt("SaveencreLvlHole", 0), 2);
+    EXPECT_EQ(PlayerPrefs::getInt("BestScore", -1), 0);
+    EXPECT_EQ(gm->textCurrentDiams->text, "+3");
+    EXPECT_TRUE(gm->completeLevelPanel->activeSelf());
+    EXPECT_TRUE(gm->firework->activeSelf());
+    EXPECT_FLOAT_EQ(pg::Time::timeScale(), 1.0f);
+    auto ev = pg::Analytics::recentEvents().back();
+    EXPECT_EQ(ev.status, pg::ProgressionStatus::Complete);
+    EXPECT_EQ(ev.progression2, "4");
+    EXPECT_EQ(ev.score, 50);
+}
+
+TEST_F(FlowFixture, ATapAfterTheEndRestartsButNotInTheEndingFrame) {
+    holdSize(0.01f);
+    harness->input.tap(pg::Vec2(270, 500));
+    frames(1);  // the game over starts in this frame; its tap came first
+    ASSERT_TRUE(GameManager::gameOver);
+    frames(30);  // nothing moves while the time scale is 0
+    gm->score = 12345;  // the next run reads its score from the store
+    harness->input.tap(pg::Vec2(270, 500));
+    frames(1);
+    EXPECT_TRUE(pg::SceneManager::hasPendingLoad());
+    // The test scene is not registered under "GameScene": register it to see the reload.
+    pg::SceneManager::registerScene("GameScene", [](pg::Scene& s) {
+        game::SceneContext ctx{s};
+        game::buildCameraAndLight(ctx);
+        game::buildFlowContent(ctx);
+    });
+    frames(1);
+    ASSERT_NE(GameManager::instance, nullptr);
+    EXPECT_EQ(GameManager::instance->score, 0);
+    EXPECT_FALSE(GameManager::gameOver);
+    EXPECT_FLOAT_EQ(pg::Time::timeScale(), 1.0f);
+}
+
+namespace {
+struct TestCollider : pg::ComponentT<TestCollider, pg::Collider> {};
+}  // namespace
+
+TEST_F(FlowFixture, FinishTriggerFiresOnceForThePlayerMask) {
+    pg::GameObject* trigger = harness->scene().createObject("Finish trigger");
+    auto* lc = trigger->addComponent<game::LevelComplete>();
+    pg::GameObject* other = harness->scene().createObject("Ball");
+    auto* otherCol = other->addComponent<TestCollider>();
+    pg::GameObject* mask = harness->scene().createObject("Mask");
+    mask->setTag("PlayerMask");
+    auto* maskCol = mask->addComponent<TestCollider>();
+    frames(1);
+    lc->onTriggerStay(*otherCol);
+    EXPECT_FALSE(GameManager::levelCompleted);
+    int before = static_cast<int>(pg::Analytics::recentEvents().size());
+    for (int i = 0; i < 5; ++i) lc->onTriggerStay(*maskCol);
+    EXPECT_TRUE(GameManager::levelCompleted);
+    EXPECT_EQ(static_cast<int>(pg::Analytics::recentEvents().size()), before + 1);
+}

@@ -1,0 +1,123 @@
+#include "tests/game/flow/FlowFixture.h"
+
+using game::GameManager;
+using pg::Color;
+
+namespace {
+const Color red = GameManager::SetMyColor(241, 0, 18);
+const Color purple = GameManager::SetMyColor(237, 0, 255);
+const Color blue = GameManager::SetMyColor(0, 49, 255);
+}  // namespace
+
+TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
+    struct Case {
+        bool crowd;  // addPointPf, else addOtherPoint
+        int level, type;
+        int points;
+        float scale;  // 0: the template's own (1)
+        Color color;
+        float grow;
+        int diamonds;
+    };
+    const Case cases[] = {
+        {true, 1, 1, 2, 0.6f, red, 1, 0},       {true, 9, 1, 10, 0.6f, red, 1, 0},
+        {true, 10, 1, 11, 0.4f, red, 1, 0},     {true, 1, 2, 12, 0.9f, purple, 1, 0},
+        {true, 1, 7, 2, 0.9f, purple, 1, 0},    {false, 3, 0, 4, 0.6f, red, 1, 0},
+        {false, 3, 5, 19, 0.9f, blue, 1, 0},    {false, 8, 99, 1, 1.0f, Color(1), 20, 1},
+        {false, 8, 100, 10, 1.0f, Color(1), 1, 0},
+    };
+    for (const Case& c : cases) {
+        GameManager::currentLevelIndex = c.level;
+        int score = gm->score, eat = gm->nbEntityEat, diams = gm->currentNbDiams;
+        float size = gm->nbsize;
+        if (c.crowd)
+            gm->addPointPf(pg::Vec3(20.0f, -3.2f, 10.0f), c.type);
+        else
+            gm->addOtherPoint(pg::Vec3(20.0f, -3.2f, 10.0f), c.type);
+        pg::GameObject* label = newest("pfPoint(Clone)");
+        ASSERT_NE(label, nullptr);
+        auto* text = label->getComponent<pg::TextMesh>();
+        EXPECT_EQ(text->text, std::to_string(c.points)) << c.level << "/" << c.type;
+        EXPECT_FLOAT_EQ(label->transform().localScale().x, c.scale) << c.level << "/" << c.type;
+        EXPECT_EQ(text->color, c.color) << c.level << "/" << c.type;
+        EXPECT_NEAR(label->transform().position().z, 10.6f, 1e-5f);
+        EXPECT_FLOAT_EQ(label->transform().position().y, -0.6f);
+        EXPECT_EQ(gm->score, score + c.points);
+        EXPECT_EQ(gm->scoreText->text, std::to_string(gm->score));
+        EXPECT_FLOAT_EQ(gm->nbsize, size + c.grow);
+        EXPECT_EQ(gm->currentNbDiams, diams + c.diamonds);
+        EXPECT_EQ(gm->nbEntityEat, eat + (c.crowd ? 1 : 0));
+        label->transform().setLocalScale(pg::Vec3(1));
+        harness->scene().destroy(label);
+        frames(1);
+        holdSize(1.0f);
+    }
+}
+
+TEST_F(FlowFixture, CallsAfterTheEndOnlyRefreshTheScoreText) {
+    holdSize(0.01f);
+    frames(1);
+    ASSERT_TRUE(GameManager::gameOver);
+    int score = gm->score;
+    float size = gm->nbsize;
+    gm->scoreText->text = "stale";
+    gm->addPointPf(pg::Vec3(0), 1);
+    gm->addOtherPoint(pg::Vec3(0), 99);
+    EXPECT_EQ(gm->scoreText->text, std::to_string(score));
+    EXPECT_EQ(gm->score, score);
+    EXPECT_FLOAT_EQ(gm->nbsize, size);
+    EXPECT_EQ(gm->currentNbDiams, 0);
+    EXPECT_EQ(count("pfPoint(Clone)"), 0);
+}
+
+TEST_F(FlowFixture, BonusPhaseSwallowsStillScoreButDoNotFeedTheGauge) {
+    gm->isBonusActive = true;
+    gm->addPointPf(pg::Vec3(0), 1);
+    EXPECT_EQ(gm->nbEntityEat, 0);
+    EXPECT_EQ(gm->score, 2);
+}
+
+TEST_F(FlowFixture, InkAmountPerSwallow) {
+    EXPECT_NEAR(GameManager::encreAmountFor(2), 4.88f, 1e-5f);
+    EXPECT_NEAR(GameManager::encreAmountFor(73), 0.62f, 1e-5f);
+    EXPECT_FLOAT_EQ(GameManager::encreAmountFor(74), 0.6f);
+    EXPECT_FLOAT_EQ(GameManager::encreAmountFor(1000), 0.6f);
+    for (int i = 0; i < 50; ++i) gm->IncreaseEncre();
+    EXPECT_FLOAT_EQ(gm->encre->GetEncreAmount(), 0.0f);
+    gm->encre->encreAmount = 50.0f;
+    EXPECT_FLOAT_EQ(gm->encre->GetEncreNormalized(), 0.5f);
+}
+
+TEST_F(FlowFixture, ScoreLabelsRiseFadeAndGo) {
+    gm->addPointPf(pg::Vec3(19, 0, 5), 1);
+    pg::GameObject* label = newest("pfPoint(Clone)");
+    ASSERT_NE(label, nullptr);
+    holdSize(1.0f);
+    frames(30);
+    EXPECT_GT(label->transform().position().y, -0.6f);
+    frames(40);
+    EXPECT_EQ(count("pfPoint(Clone)"), 0);
+}
+
+TEST_F(FlowFixture, BonusRoutineDrainsOverNineSeconds) {
+    holdSize(1.0f);
+    gm->isBonusActive = true;
+    gm->nbEntityEat = 40;
+    frames(1, 0.05f);
+    gm->startCoroutine(gm->goBonus());
+    EXPECT_TRUE(gm->tapBonus->activeSelf());
+    EXPECT_EQ(gm->img->color, GameManager::SetMyColor(255, 173, 0));
+    EXPECT_FLOAT_EQ(gm->bonusSlider->value, 1.0f);
+    frames(1, 0.05f);
+    EXPECT_NEAR(gm->bonusSlider->value, 1.0f - 1.0f / 180.0f, 1e-5f);
+    int n = 1;
+    while (gm->isBonusActive && n < 400) {
+        frames(1, 0.05f);
+        gm->holeSize = 1.0f;
+        ++n;
+    }
+    EXPECT_NEAR(n, 181, 2);
+    EXPECT_EQ(gm->nbEntityEat, 0);
+    EXPECT_FALSE(gm->tapBonus->activeSelf());
+    EXPECT_EQ(gm->img->color, GameManager::SetMyColor(53, 0, 108));
+}
