@@ -22,10 +22,6 @@ struct Mesh {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec4> colors;  // multiplied with the material colour; white when empty
-    // Optional, per vertex: x is the limb the vertex belongs to (a `Limb` value, 0 for the
-    // rigid part), yzw the limb's joint in mesh space. The renderer swings the limbs by the
-    // renderer's `pose`, so a whole crowd animates without one mesh per frame.
-    std::vector<Vec4> limbs;
     std::vector<std::uint32_t> indices;
     std::vector<SubMesh> subMeshes;
     Vec3 boundsMin{0.0f}, boundsMax{0.0f};
@@ -50,17 +46,6 @@ struct Material {
 };
 using MaterialPtr = std::shared_ptr<Material>;
 
-enum class Limb : int { None = 0, LeftLeg = 1, RightLeg = 2, LeftArm = 3, RightArm = 4, Head = 5 };
-
-// The clip a figure shows and how far into it it is, written by the figure animation
-// player each frame and read by the renderer.
-struct LimbPose {
-    enum class Clip : int { None = 0, Run = 1, Victory = 2 };
-    Clip clip = Clip::None;
-    float time = 0.0f;  // seconds into the clip
-    float speed = 1.0f;
-};
-
 class MeshRenderer : public ComponentT<MeshRenderer> {
 public:
     MeshPtr mesh;
@@ -69,7 +54,6 @@ public:
     bool castShadow = true;
     // Drawn only outside the hole's stencil mask (ground, street and overlays).
     bool outsideHole = false;
-    LimbPose pose;
 };
 
 // Text in the 3D world, facing the camera (floating score labels).

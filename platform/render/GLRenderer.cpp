@@ -34,45 +34,81 @@ struct Vertex {
     Vec3 position;
     Vec3 normal;
     Vec4 color;
-    Vec4 limb;
+    float slot;
 };
+
+constexpr int kSlots = 4;
 
 struct Instance {
     Mat4 model;
-    Vec4 pose;
+    Vec4 colors[kSlots];
+};
+
+// Consecutive sub-meshes drawn by one call, each with its own colour slot.
+struct DrawGroup {
+    std::uint32_t firstIndex = 0, indexCount = 0;
+    std::uint32_t firstSubMesh = 0, slots = 1;
 };
 
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     VertexArray vao;
     Buffer vbo, ibo;
-    std::vector<Mesh::SubMesh> subMeshes;
+    std::vector<DrawGroup> groups;
     Vec3 boundsMin{0.0f}, boundsMax{0.0f};
-    float height = 1.0f;
 };
 
+// What a material slot looks like apart from its colour, which travels per instance.
+struct SlotLook {
+    Vec3 emission{0.0f};
+    float pattern = 0.0f;
+    Vec4 patternColor{0.0f};
+    int unlit = 0;
+    bool operator==(const SlotLook&) const = default;
+};
+
+SlotLook lookOf(const Material& m) {
+    SlotLook l;
+    l.emission = Vec3(m.emission);
+    l.pattern = m.pattern;
+    l.patternColor = m.pattern > 0.0f ? m.patternColor : Vec4(0.0f);
+    l.unlit = m.unlit ? 1 : 0;
+    return l;
+}
+
 struct BatchKey {
-    std::uint64_t mesh;
-    std::uint32_t subMesh;
-    const Material* material;
-    bool outsideHole;
-    bool operator==(const BatchKey&) const = default;
+    std::uint64_t mesh = 0;
+    std::uint32_t group = 0;
+    bool outsideHole = false;
+    bool transparent = false;
+    SlotLook looks[kSlots];
+    bool operator==(const BatchKey& o) const {
+        if (mesh != o.mesh || group != o.group || outsideHole != o.outsideHole ||
+            transparent != o.transparent)
+            return false;
+        for (int i = 0; i < kSlots; ++i)
+            if (!(looks[i] == o.looks[i])) return false;
+        return true;
+    }
 };
 struct BatchKeyHash {
     std::size_t operator()(const BatchKey& k) const {
         std::size_t h = std::hash<std::uint64_t>()(k.mesh);
-        h ^= std::hash<const void*>()(k.material) + 0x9e3779b9 + (h << 6) + (h >> 2);
-        h ^= (static_cast<std::size_t>(k.subMesh) << 1 | (k.outsideHole ? 1u : 0u)) * 0x85ebca6bu;
+        auto mixIn = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+        mixIn(k.group * 4u + (k.outsideHole ? 2u : 0u) + (k.transparent ? 1u : 0u));
+        for (const SlotLook& l : k.looks) {
+            mixIn(std::hash<float>()(l.pattern + l.emission.r * 3.0f + l.emission.g * 5.0f +
+                                     l.emission.b * 7.0f + l.patternColor.r * 11.0f));
+            mixIn(static_cast<std::size_t>(l.unlit));
+        }
         return h;
     }
 };
 
 struct Batch {
+    BatchKey key;
     GpuMesh* gpu = nullptr;
-    Mesh::SubMesh range;
-    const Material* material = nullptr;
-    bool outsideHole = false;
-    bool transparent = false;
+    DrawGroup group;
     float sortDepth = 0.0f;
     std::vector<Instance> items;
     std::size_t offset = 0;  // first instance in the frame's instance stream
@@ -173,7 +209,7 @@ struct GLRenderer::Impl {
     Effects effects;
     std::unique_ptr<UIPass> ui;
     Material defaultMaterial;
-    Material discMaterial, wallMaterial, shadowMaterial;
+    SlotLook unlitLooks[kSlots];
     std::shared_ptr<Mesh> discMesh, wallMesh, shadowMesh;
     std::vector<Instance> holeDiscs, holeWalls, shadows;
     RenderStats stats;
@@ -243,17 +279,29 @@ struct GLRenderer::Impl {
             verts[i].position = mesh->positions[i];
             verts[i].normal = i < mesh->normals.size() ? mesh->normals[i] : Vec3(0, 1, 0);
             verts[i].color = i < mesh->colors.size() ? mesh->colors[i] : Vec4(1.0f);
-            verts[i].limb = i < mesh->limbs.size() ? mesh->limbs[i] : Vec4(0.0f);
+            verts[i].slot = 0.0f;
         }
         std::vector<std::uint32_t> indices = mesh->indices;
         if (indices.empty())
             for (std::uint32_t i = 0; i < n; ++i) indices.push_back(i);
-        g->subMeshes = mesh->subMeshes;
-        if (g->subMeshes.empty())
-            g->subMeshes.push_back({0, static_cast<std::uint32_t>(indices.size())});
+        std::vector<Mesh::SubMesh> subs = mesh->subMeshes;
+        if (subs.empty()) subs.push_back({0, static_cast<std::uint32_t>(indices.size())});
+        // Runs of up to four adjacent sub-meshes become one draw.
+        for (std::uint32_t i = 0; i < subs.size(); ++i) {
+            const Mesh::SubMesh& sm = subs[i];
+            bool extend = !g->groups.empty() && g->groups.back().slots < kSlots &&
+                          g->groups.back().firstIndex + g->groups.back().indexCount == sm.firstIndex;
+            if (!extend) g->groups.push_back({sm.firstIndex, 0, i, 0});
+            DrawGroup& grp = g->groups.back();
+            const float slot = static_cast<float>(grp.slots);
+            for (std::uint32_t k = sm.firstIndex; k < sm.firstIndex + sm.indexCount && k < indices.size();
+                 ++k)
+                if (indices[k] < n) verts[indices[k]].slot = slot;
+            grp.indexCount += sm.indexCount;
+            ++grp.slots;
+        }
         g->boundsMin = mesh->boundsMin;
         g->boundsMax = mesh->boundsMax;
-        g->height = std::max(0.01f, mesh->boundsMax.y - mesh->boundsMin.y);
         glBindVertexArray(g->vao.id);
         glBindBuffer(GL_ARRAY_BUFFER, g->vbo.id);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)),
@@ -266,12 +314,12 @@ struct GLRenderer::Impl {
         attrib(0, 3, offsetof(Vertex, position));
         attrib(1, 3, offsetof(Vertex, normal));
         attrib(2, 4, offsetof(Vertex, color));
-        attrib(3, 4, offsetof(Vertex, limb));
+        attrib(3, 1, offsetof(Vertex, slot));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo.id);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                      indices.data(), GL_STATIC_DRAW);
-        for (GLuint loc = 4; loc <= 8; ++loc) {
+        for (GLuint loc = 4; loc <= 11; ++loc) {
             glEnableVertexAttribArray(loc);
             glVertexAttribDivisor(loc, 1);
         }
@@ -286,25 +334,21 @@ struct GLRenderer::Impl {
         std::erase_if(meshes, [](const auto& kv) { return kv.second->source.expired(); });
     }
 
-    Batch& batchFor(GpuMesh* gpu, std::uint64_t meshId, std::uint32_t sub, const Material* mat,
-                    bool outside) {
-        BatchKey key{meshId, sub, mat, outside};
+    Batch& batchFor(const BatchKey& key, GpuMesh* gpu) {
         auto [it, inserted] = batchIndex.try_emplace(key, batchCount);
         if (inserted) {
             if (batchCount == batches.size()) batches.emplace_back();
             Batch& b = batches[batchCount++];
+            b.key = key;
             b.gpu = gpu;
-            b.range = gpu->subMeshes[std::min<std::size_t>(sub, gpu->subMeshes.size() - 1)];
-            b.material = mat;
-            b.outsideHole = outside;
-            b.transparent = mat->color.a < 0.999f;
+            b.group = gpu->groups[key.group];
             b.sortDepth = 0.0f;
             b.items.clear();
         }
         return batches[it->second];
     }
 
-    void drawInstances(GpuMesh* gpu, Mesh::SubMesh range, std::size_t offset,
+    void drawInstances(GpuMesh* gpu, const DrawGroup& group, std::size_t offset,
                        std::size_t count) {
         glBindVertexArray(gpu->vao.id);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.id());
@@ -312,25 +356,38 @@ struct GLRenderer::Impl {
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<const void*>(base + c * sizeof(Vec4)));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<const void*>(base + offsetof(Instance, pose)));
-        meshProgram.set("uMeshHeight", gpu->height);
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.indexCount),
-                                GL_UNSIGNED_INT,
-                                reinterpret_cast<const void*>(range.firstIndex * sizeof(std::uint32_t)),
-                                static_cast<GLsizei>(count));
+        for (GLuint c = 0; c < kSlots; ++c)
+            glVertexAttribPointer(8 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<const void*>(base + offsetof(Instance, colors) +
+                                                                c * sizeof(Vec4)));
+        glDrawElementsInstanced(
+            GL_TRIANGLES, static_cast<GLsizei>(group.indexCount), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<std::size_t>(group.firstIndex) *
+                                          sizeof(std::uint32_t)),
+            static_cast<GLsizei>(count));
         ++stats.drawCalls3D;
-        stats.triangles += static_cast<long long>(range.indexCount / 3) * static_cast<long long>(count);
+        stats.triangles +=
+            static_cast<long long>(group.indexCount / 3) * static_cast<long long>(count);
     }
 
-    void setMaterial(const Material& m, bool fog = true) {
-        meshProgram.set("uColor", m.color);
-        meshProgram.set("uEmission", Vec3(m.emission));
-        meshProgram.set("uPattern", m.pattern);
-        meshProgram.set("uPatternColor", m.patternColor);
-        meshProgram.set("uUnlit", m.unlit ? 1 : 0);
+    void setLooks(const SlotLook* looks, bool fog = true) {
+        Vec3 emission[kSlots];
+        float pattern[kSlots];
+        Vec4 patternColor[kSlots];
+        GLint unlit[kSlots];
+        for (int i = 0; i < kSlots; ++i) {
+            emission[i] = looks[i].emission;
+            pattern[i] = looks[i].pattern;
+            patternColor[i] = looks[i].patternColor;
+            unlit[i] = looks[i].unlit;
+        }
+        glUniform3fv(uEmission, kSlots, &emission[0].x);
+        glUniform1fv(uPattern, kSlots, pattern);
+        glUniform4fv(uPatternColor, kSlots, &patternColor[0].x);
+        glUniform1iv(uUnlit, kSlots, unlit);
         meshProgram.set("uFogAmount", fog ? 1.0f : 0.0f);
     }
+    GLint uEmission = -1, uPattern = -1, uPatternColor = -1, uUnlit = -1;
 
     void render(Scene& scene);
     void renderWorld(Scene& scene, const Camera& camera, Color sky);
@@ -353,9 +410,11 @@ GLRenderer::GLRenderer(Window& window, Options options)
     im.discMesh = makeDisc(64, Color(1.0f), Color(1.0f));
     im.wallMesh = makeHoleWalls(64);
     im.shadowMesh = makeDisc(20, Color(0, 0, 0, 0.34f), Color(0, 0, 0, 0.0f));
-    im.wallMaterial.unlit = true;
-    im.shadowMaterial.unlit = true;
-    im.discMaterial.unlit = true;
+    for (SlotLook& l : im.unlitLooks) l.unlit = 1;
+    im.uEmission = im.meshProgram.uniform("uEmission");
+    im.uPattern = im.meshProgram.uniform("uPattern");
+    im.uPatternColor = im.meshProgram.uniform("uPatternColor");
+    im.uUnlit = im.meshProgram.uniform("uUnlit");
 #ifdef PITGOBBLER_FONT_DIR
     const std::string defaultFonts = PITGOBBLER_FONT_DIR;
 #else
@@ -472,9 +531,12 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
             Vec3 s = t.lossyScale();
             Mat4 base = glm::translate(Mat4(1.0f), p) * glm::mat4_cast(t.rotation());
             float rx = hole->radius * s.x, rz = hole->radius * s.z;
-            holeDiscs.push_back({base * glm::scale(Mat4(1.0f), Vec3(rx, 1.0f, rz)), Vec4(0.0f)});
-            holeWalls.push_back(
-                {base * glm::scale(Mat4(1.0f), Vec3(rx, kHoleDepth, rz)), Vec4(0.0f)});
+            Instance d;
+            for (Vec4& c : d.colors) c = Vec4(1.0f);
+            d.model = base * glm::scale(Mat4(1.0f), Vec3(rx, 1.0f, rz));
+            holeDiscs.push_back(d);
+            d.model = base * glm::scale(Mat4(1.0f), Vec3(rx, kHoleDepth, rz));
+            holeWalls.push_back(d);
         }
         if (!r || !r->enabled || !r->mesh) return;
         const Mat4 model = t.localToWorldMatrix();
@@ -492,19 +554,34 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
                 return;
             }
         ++stats.instances;
-        const Vec4 pose(static_cast<float>(r->pose.clip), r->pose.time, r->pose.speed, 0.0f);
-        const std::size_t subs = gpu->subMeshes.size();
-        for (std::size_t i = 0; i < subs; ++i) {
-            const Material* mat = nullptr;
-            if (i < r->materials.size())
-                mat = r->materials[i].get();
-            else if (!r->materials.empty())
-                mat = r->materials.back().get();
-            if (!mat) mat = &defaultMaterial;
-            Batch& b = batchFor(gpu, r->mesh->id, static_cast<std::uint32_t>(i), mat,
-                                r->outsideHole);
-            b.items.push_back({model, pose});
-            if (b.transparent)
+        const std::uint32_t groups = static_cast<std::uint32_t>(gpu->groups.size());
+        for (std::uint32_t gi = 0; gi < groups; ++gi) {
+            const DrawGroup& grp = gpu->groups[gi];
+            BatchKey key;
+            key.mesh = r->mesh->id;
+            key.group = gi;
+            key.outsideHole = r->outsideHole;
+            Instance inst;
+            inst.model = model;
+            for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(kSlots); ++k) {
+                if (k >= grp.slots) {
+                    inst.colors[k] = Vec4(1.0f);
+                    continue;
+                }
+                const std::size_t slot = grp.firstSubMesh + k;
+                const Material* mat = nullptr;
+                if (slot < r->materials.size())
+                    mat = r->materials[slot].get();
+                else if (!r->materials.empty())
+                    mat = r->materials.back().get();
+                if (!mat) mat = &defaultMaterial;
+                key.looks[k] = lookOf(*mat);
+                inst.colors[k] = mat->color;
+                if (mat->color.a < 0.999f) key.transparent = true;
+            }
+            Batch& b = batchFor(key, gpu);
+            b.items.push_back(inst);
+            if (key.transparent)
                 b.sortDepth = std::max(b.sortDepth, glm::dot(centre - camPos, camForward));
         }
         // A soft contact shadow under small things standing on the street.
@@ -514,10 +591,11 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
             if (foot < 1.6f && pos.y > -0.05f && pos.y < 3.0f && half.y > 0.02f) {
                 float k = 1.0f - pos.y / 3.0f;
                 float rad = foot * (0.95f + 0.15f * (1.0f - k));
-                shadows.push_back({glm::translate(Mat4(1.0f), Vec3(centre.x, 0.012f, centre.z)) *
-                                       glm::scale(Mat4(1.0f), Vec3(rad, 1.0f, rad)),
-                                   Vec4(0.0f)});
-                shadows.back().pose = Vec4(0.0f);
+                Instance sh;
+                sh.model = glm::translate(Mat4(1.0f), Vec3(centre.x, 0.012f, centre.z)) *
+                           glm::scale(Mat4(1.0f), Vec3(rad, 1.0f, rad));
+                for (Vec4& c : sh.colors) c = Vec4(1.0f, 1.0f, 1.0f, 0.4f + 0.6f * k);
+                shadows.push_back(sh);
             }
         }
     });
@@ -531,7 +609,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         if (b.items.empty()) continue;
         b.offset = instanceStream.size();
         instanceStream.insert(instanceStream.end(), b.items.begin(), b.items.end());
-        (b.transparent ? transparent : opaque).push_back(&b);
+        (b.key.transparent ? transparent : opaque).push_back(&b);
     }
     const std::size_t discOffset = instanceStream.size();
     instanceStream.insert(instanceStream.end(), holeDiscs.begin(), holeDiscs.end());
@@ -574,8 +652,8 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         glDisable(GL_DEPTH_TEST);
         glStencilFunc(GL_ALWAYS, 1, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-        setMaterial(discMaterial, false);
-        drawInstances(disc, disc->subMeshes[0], discOffset, holeDiscs.size());
+        setLooks(unlitLooks, false);
+        drawInstances(disc, disc->groups[0], discOffset, holeDiscs.size());
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
@@ -589,14 +667,14 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
             glStencilFunc(GL_ALWAYS, 0, 0xFF);
     };
     for (Batch* b : opaque) {
-        stencilFor(b->outsideHole);
-        setMaterial(*b->material);
-        drawInstances(b->gpu, b->range, b->offset, b->items.size());
+        stencilFor(b->key.outsideHole);
+        setLooks(b->key.looks);
+        drawInstances(b->gpu, b->group, b->offset, b->items.size());
     }
     if (!holeWalls.empty()) {
         glStencilFunc(GL_EQUAL, 1, 0xFF);
-        setMaterial(wallMaterial, false);
-        drawInstances(walls, walls->subMeshes[0], wallOffset, holeWalls.size());
+        setLooks(unlitLooks, false);
+        drawInstances(walls, walls->groups[0], wallOffset, holeWalls.size());
     }
 
     glEnable(GL_BLEND);
@@ -606,16 +684,16 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
-        setMaterial(shadowMaterial, false);
-        drawInstances(shadow, shadow->subMeshes[0], shadowOffset, shadows.size());
+        setLooks(unlitLooks, false);
+        drawInstances(shadow, shadow->groups[0], shadowOffset, shadows.size());
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
     std::sort(transparent.begin(), transparent.end(),
               [](const Batch* a, const Batch* b) { return a->sortDepth > b->sortDepth; });
     for (Batch* b : transparent) {
-        stencilFor(b->outsideHole);
-        setMaterial(*b->material);
-        drawInstances(b->gpu, b->range, b->offset, b->items.size());
+        stencilFor(b->key.outsideHole);
+        setLooks(b->key.looks);
+        drawInstances(b->gpu, b->group, b->offset, b->items.size());
     }
 
     // Particles and trails, glowing over the scene.

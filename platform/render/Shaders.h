@@ -3,73 +3,40 @@
 
 namespace pg::render::shaders {
 
-// Lit, instanced meshes. Per instance: the model matrix and the limb pose (clip, time,
-// speed). Limbs swing about their joints in mesh space before the model matrix applies.
+// Lit, instanced meshes. Per vertex: the material slot (0..3) of its sub-mesh within the
+// draw. Per instance: the model matrix and one colour per slot, so that renderers whose
+// materials differ only in colour share one draw.
 inline const char* meshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aLimb;
+layout(location = 3) in float aSlot;
 layout(location = 4) in vec4 iM0;
 layout(location = 5) in vec4 iM1;
 layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
-layout(location = 8) in vec4 iPose;
+layout(location = 8) in vec4 iC0;
+layout(location = 9) in vec4 iC1;
+layout(location = 10) in vec4 iC2;
+layout(location = 11) in vec4 iC3;
 uniform mat4 uViewProj;
-uniform float uMeshHeight;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
-
-mat3 rotX(float a) { float c = cos(a), s = sin(a); return mat3(1, 0, 0, 0, c, s, 0, -s, c); }
-mat3 rotZ(float a) { float c = cos(a), s = sin(a); return mat3(c, s, 0, -s, c, 0, 0, 0, 1); }
+flat out int vSlot;
 
 void main() {
-    vec3 p = aPos;
-    vec3 n = aNormal;
-    int clip = int(iPose.x + 0.5);
-    if (clip != 0) {
-        int limb = int(aLimb.x + 0.5);
-        vec3 joint = aLimb.yzw;
-        float t = iPose.y * iPose.z;
-        float h = uMeshHeight;
-        mat3 r = mat3(1.0);
-        vec3 body = vec3(0.0);
-        mat3 lean = mat3(1.0);
-        if (clip == 1) {
-            float ph = t * 11.0;
-            float sw = sin(ph);
-            if (limb == 1) r = rotX(0.75 * sw);
-            else if (limb == 2) r = rotX(-0.75 * sw);
-            else if (limb == 3) r = rotX(-0.85 * sw);
-            else if (limb == 4) r = rotX(0.85 * sw);
-            body.y = abs(cos(ph)) * 0.05 * h;
-            lean = rotX(0.12);
-        } else {
-            float ph = t * 7.0;
-            float jump = max(sin(ph), 0.0);
-            body.y = jump * 0.3 * h;
-            float wave = 0.35 * sin(ph * 2.0);
-            if (limb == 3) r = rotZ(0.45 + wave) * rotX(-2.9);
-            else if (limb == 4) r = rotZ(-0.45 - wave) * rotX(-2.9);
-            else if (limb == 1) r = rotZ(0.12 * jump);
-            else if (limb == 2) r = rotZ(-0.12 * jump);
-        }
-        if (limb != 0) {
-            p = joint + r * (p - joint);
-            n = r * n;
-        }
-        p = lean * p + body;
-        n = lean * n;
-    }
+    int slot = clamp(int(aSlot + 0.5), 0, 3);
+    vec4 tint = slot == 0 ? iC0 : slot == 1 ? iC1 : slot == 2 ? iC2 : iC3;
     mat4 model = mat4(iM0, iM1, iM2, iM3);
-    vec4 world = model * vec4(p, 1.0);
+    vec4 world = model * vec4(aPos, 1.0);
     mat3 m3 = mat3(model);
     // Inverse transpose of rotation times scale, without an inverse.
     vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
-    vNormal = normalize(m3 * (n / max(s2, vec3(1e-8))));
+    vNormal = normalize(m3 * (aNormal / max(s2, vec3(1e-8))));
     vWorld = world.xyz;
-    vColor = aColor;
+    vColor = aColor * tint;
+    vSlot = slot;
     gl_Position = uViewProj * world;
 }
 )";
@@ -78,11 +45,11 @@ inline const char* meshFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform float uPattern;
-uniform vec4 uPatternColor;
-uniform int uUnlit;
+flat in int vSlot;
+uniform vec3 uEmission[4];
+uniform float uPattern[4];
+uniform vec4 uPatternColor[4];
+uniform int uUnlit[4];
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
@@ -94,20 +61,22 @@ uniform vec3 uCamPos;
 out vec4 fragColor;
 
 void main() {
-    vec4 base = uColor * vColor;
-    if (uPattern > 0.0) {
-        vec2 cell = floor(vWorld.xz * uPattern);
+    vec4 base = vColor;
+    float pattern = uPattern[vSlot];
+    if (pattern > 0.0) {
+        vec2 cell = floor(vWorld.xz * pattern);
         float k = mod(cell.x + cell.y, 2.0);
-        base.rgb = mix(base.rgb, uPatternColor.rgb * vColor.rgb, k * uPatternColor.a);
+        vec4 pc = uPatternColor[vSlot];
+        base.rgb = mix(base.rgb, pc.rgb, k * pc.a);
     }
     vec3 col = base.rgb;
-    if (uUnlit == 0) {
+    if (uUnlit[vSlot] == 0) {
         vec3 n = normalize(vNormal);
         float d = max(dot(n, -uSunDir), 0.0);
         vec3 amb = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
         col = base.rgb * (amb + uSunColor * d);
     }
-    col += uEmission;
+    col += uEmission[vSlot];
     float dist = length(vWorld - uCamPos);
     float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * uFogAmount;
     col = mix(col, uFogColor, f);
