@@ -216,6 +216,9 @@ int runHeadless(const Options& o) {
     return 0;
 }
 
+// Exit code when no window can be opened (no display): scripts/play then plays headless.
+constexpr int kNoWindowExitCode = 3;
+
 // The window's keys, focus and quit with a scripted pointer: the autoplay demo in a window.
 class DemoInput : public pg::InputSource {
 public:
@@ -246,7 +249,7 @@ int runWindow(const Options& o) {
         std::cerr << "pitgobbler: " << error
                   << "\npitgobbler: no window could be opened; run with --headless to play "
                      "without a display\n";
-        return 1;
+        return kNoWindowExitCode;
     }
     std::unique_ptr<pg::render::GLRenderer> renderer;
     try {

@@ -158,12 +158,15 @@ std::shared_ptr<Mesh> makeDisc(int sides, Color color, Color edge) {
 std::shared_ptr<Mesh> makeHoleWalls(int sides) {
     auto m = std::make_shared<Mesh>();
     m->name = "hole-walls";
-    const float levels[] = {0.0f, -0.06f, -0.3f, -1.0f};
-    const Color shades[] = {{0.22f, 0.17f, 0.30f, 1.0f},
-                            {0.10f, 0.08f, 0.15f, 1.0f},
-                            {0.04f, 0.035f, 0.06f, 1.0f},
+    // Fractions of the depth: the rim, a band just below it, the visible throat, the floor.
+    const float levels[] = {0.0f, -0.012f, -0.1f, -0.3f, -1.0f};
+    const Color shades[] = {{0.30f, 0.25f, 0.40f, 1.0f},
+                            {0.17f, 0.14f, 0.24f, 1.0f},
+                            {0.05f, 0.04f, 0.08f, 1.0f},
+                            {0.01f, 0.01f, 0.02f, 1.0f},
                             {0.0f, 0.0f, 0.0f, 1.0f}};
-    for (int l = 0; l < 4; ++l)
+    constexpr int kLevels = 5;
+    for (int l = 0; l < kLevels; ++l)
         for (int i = 0; i <= sides; ++i) {
             float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
             Vec3 d(std::sin(a), 0.0f, std::cos(a));
@@ -172,7 +175,7 @@ std::shared_ptr<Mesh> makeHoleWalls(int sides) {
             m->colors.push_back(shades[l]);
         }
     const auto ring = static_cast<std::uint32_t>(sides + 1);
-    for (std::uint32_t l = 0; l < 3; ++l)
+    for (std::uint32_t l = 0; l + 1 < static_cast<std::uint32_t>(kLevels); ++l)
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(sides); ++i) {
             std::uint32_t a = l * ring + i, b = a + 1, c = a + ring, d = c + 1;
             m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
@@ -180,9 +183,10 @@ std::shared_ptr<Mesh> makeHoleWalls(int sides) {
     auto centre = static_cast<std::uint32_t>(m->positions.size());
     m->positions.push_back(Vec3(0, -1, 0));
     m->normals.push_back(Vec3(0, 1, 0));
-    m->colors.push_back(shades[3]);
+    m->colors.push_back(shades[kLevels - 1]);
+    const std::uint32_t last = (kLevels - 1) * ring;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(sides); ++i)
-        m->indices.insert(m->indices.end(), {centre, 3 * ring + i, 3 * ring + i + 1});
+        m->indices.insert(m->indices.end(), {centre, last + i, last + i + 1});
     m->subMeshes.push_back({0, static_cast<std::uint32_t>(m->indices.size())});
     m->boundsMin = Vec3(-1, -1, -1);
     m->boundsMax = Vec3(1, 0, 1);

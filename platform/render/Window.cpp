@@ -13,6 +13,15 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driverName = driver ? driver : "";
+    // Without a display SDL falls back to drivers that show nothing: that is no window.
+    if (!config.offscreen && (driverName == "offscreen" || driverName == "dummy" ||
+                              driverName == "evdev")) {
+        error = "no display (SDL found only its '" + driverName + "' video driver)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     std::unique_ptr<Window> w(new Window());
     w->offscreen_ = config.offscreen;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
