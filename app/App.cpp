@@ -8,8 +8,10 @@
 #include <iostream>
 
 #include "app/LevelDump.h"
+#include "app/Autoplay.h"
 #include "app/RunTracker.h"
 #include "game/flow/GameManager.h"
+#include "game/meta/DataDirectory.h"
 #include "game/scene/SceneContext.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/ecs/World.h"
@@ -45,6 +47,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--dump-level", dumpText,
                    "Build level N headless, print its layout as JSON and exit (saves untouched)")
         ->type_name("N");
+    cli.add_flag("--autoplay", o.autoplay, "Let the built-in player steer (a demo mode)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -89,6 +92,7 @@ void openStores(const Options& o) {
         std::cerr << "pitgobbler: cannot create the data directory " << o.dataDir << " ("
                   << ec.message() << "); progress will not be saved\n";
     pg::PlayerPrefs::open(o.dataDir);
+    game::setDataDirectory(o.dataDir);
     pg::Analytics::configure(o.dataDir);
 }
 
@@ -111,7 +115,9 @@ int runHeadless(const Options& o) {
     const pg::Vec2 tapPoint(270.0f, 820.0f);
     long long frame = 0;
     std::uint64_t lastManager = 0;
+    Autoplay autoplay;
     for (; o.frames < 0 || frame < o.frames; ++frame) {
+        if (o.autoplay) autoplay.drive(input);
         pg::Engine::frame(static_cast<float>(o.dt));
         tracker.afterFrame();
         // Every run opens on its start screen; the first tap starts play.

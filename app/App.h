@@ -14,6 +14,7 @@ struct Options {
     int runs = 1;               // headless: stop after this many ended runs
     bool summary = false;
     std::optional<int> dumpLevel;  // print this level's layout as JSON and exit
+    bool autoplay = false;      // the built-in player steers (headless or in the window)
 };
 
 // Data directory: the flag, else $XDG_DATA_HOME/pitgobbler, else

@@ -5,6 +5,7 @@
 #include "platform/ecs/World.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/UIInput.h"
 
 namespace pg {
 
@@ -20,6 +21,8 @@ void Engine::frame(float unscaledDt) {
 
     if (!paused_ && scene) {
         Time::beginFrame(unscaledDt);
+        // Presses on interface buttons are theirs, not the game's.
+        UIInput::dispatch(*scene);
         // 3. First-frame steps.
         scene->runStarts();
         // 4. Fixed steps on scaled time.
@@ -56,6 +59,7 @@ void Engine::shutdown() {
     ecs::World::disposeAllWorlds();
     Time::reset();
     Input::setState(InputState{});
+    UIInput::reset();
     fixedAccumulator_ = 0.0;
     paused_ = false;
 }

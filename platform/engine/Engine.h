@@ -23,7 +23,7 @@ public:
 };
 
 // The frame loop. One call of `frame` is one frame, in this order: input; pending scene
-// load (creation steps); first-frame steps; fixed steps (behaviours, physics, triggers);
+// load (creation steps); interface buttons take their presses; first-frame steps; fixed steps (behaviours, physics, triggers);
 // per-frame steps; timed routines and tweens; the default entity world's simulation
 // group; objects destroyed during the frame go; render.
 class Engine {

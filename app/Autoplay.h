@@ -1,0 +1,19 @@
+#pragma once
+// A built-in player for demos and tests. It plays through the real input path: each frame
+// it holds the scripted pointer over the ground where it wants the ball to go, and the
+// game's steering raycast does the rest.
+#include "platform/engine/Input.h"
+
+namespace app {
+
+class Autoplay {
+public:
+    // Chooses this frame's pointer; call before the frame polls the input.
+    void drive(pg::ScriptedInput& input);
+
+private:
+    float targetX_ = 19.12f;
+    bool holding_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "MetaFixture.h"
+#include "game/meta/DataDirectory.h"
+#include "game/meta/FPSCounter.h"
+#include "game/meta/LoadResolution.h"
+#include "game/meta/RegionalTime.h"
+#include "game/meta/ScreenshotManager.h"
+#include "platform/engine/GUI.h"
+#include "platform/engine/Screen.h"
+
+namespace {
+
+using game::FPSCounter;
+using game::LoadResolution;
+using game::ScreenshotManager;
+using meta_test::EngineRun;
+
+std::tm at(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+TEST(ScreenshotName, FollowsTheRegionalDateAndTime) {
+    struct Case {
+        std::tm time;
+        const char* locale;
+        const char* regional;
+        const char* file;
+    };
+    const Case cases[] = {
+        {at(2023, 12, 18, 9, 42, 5), "en_US", "12/18/2023 9:42:05 AM",
+         "Recordings/pitGobbler-12-18-20239-42-05AM.png"},
+        {at(2023, 12, 18, 9, 42, 5), "en_US.UTF-8", "12/18/2023 9:42:05 AM",
+         "Recordings/pitGobbler-12-18-20239-42-05AM.png"},
+        {at(2024, 3, 7, 0, 5, 59), "en", "3/7/2024 12:05:59 AM",
+         "Recordings/pitGobbler-3-7-202412-05-59AM.png"},
+        {at(2024, 3, 7, 12, 0, 0), "en_US", "3/7/2024 12:00:00 PM",
+         "Recordings/pitGobbler-3-7-202412-00-00PM.png"},
+        {at(2024, 3, 7, 21, 5, 9), "de_DE.UTF-8", "07.03.2024 21:05:09",
+         "Recordings/pitGobbler-07.03.202421-05-09.png"},
+        {at(2024, 3, 7, 21, 5, 9), "C.UTF-8", "03/07/2024 21:05:09",
+         "Recordings/pitGobbler-03-07-202421-05-09.png"},
+        {at(2024, 3, 7, 21, 5, 9), "", "03/07/2024 21:05:09",
+         "Recordings/pitGobbler-03-07-202421-05-09.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(game::regionalDateTime(c.time, c.locale), c.regional);
+        EXPECT_EQ(ScreenshotManager::fileName(c.time, c.locale), c.file);
+    }
+}
+
+TEST(ScreenshotName, LocaleComesFromTheEnvironmentInItsUsualOrder) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* v : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char* cur = std::getenv(v);
+        saved.push_back({v, cur ? std::optional<std::string>(cur) : std::nullopt});
+        unsetenv(v);
+    }
+    EXPECT_EQ(game::userLocaleName(), "");
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    EXPECT_EQ(game::userLocaleName(), "fr_FR.UTF-8");
+    setenv("LC_TIME", "en_GB.UTF-8", 1);
+    EXPECT_EQ(game::userLocaleName(), "en_GB.UTF-8");
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    EXPECT_EQ(game::userLocaleName(), "en_US.UTF-8");
+    for (const Saved& s : saved) {
+        if (s.value)
+            setenv(s.name, s.value->c_str(), 1);
+        else
+            unsetenv(s.name);
+    }
+}
+
+// Records the captures the screenshot key asks for.
+struct CaptureLog {
+    CaptureLog() { pg::ScreenCapture::setHandler(&CaptureLog::record, this); }
+    ~CaptureLog() { pg::ScreenCapture::setHandler(nullptr, nullptr); }
+    static bool record(const std::string& path, void* self) {
+        static_cast<CaptureLog*>(self)->paths.push_back(path);
+        return true;
+    }
+    std::vector<std::string> paths;
+};
+
+struct TempDir {
+    TempDir() {
+        path = std::filesystem::temp_directory_path() /
+               ("pg-meta-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+        game::setDataDirectory(path.string());
+    }
+    ~TempDir() {
+        game::setDataDirectory("");
+        std::filesystem::remove_all(path);
+    }
+    std::filesystem::path path;
+    static inline int counter = 0;
+};
+
+TEST(ScreenshotManager, PressingPCapturesOnceIntoRecordingsUnderTheDataDirectory) {
+    TempDir dir;
+    CaptureLog log;
+    EngineRun run([](pg::Scene& s) { s.createObject("Aids")->addComponent<ScreenshotManager>(); });
+    run.frames(2);
+    EXPECT_TRUE(log.paths.empty());
+    run.input.pressKey(pg::Key::P);
+    run.frames(5);  // the key is down in the first of these frames only
+    ASSERT_EQ(log.paths.size(), 1u);
+    const std::filesystem::path shot(log.paths[0]);
+    EXPECT_EQ(shot.parent_path(), dir.path / "Recordings");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path / "Recordings"));
+    EXPECT_EQ(shot.filename().string().rfind("pitGobbler-", 0), 0u);
+    EXPECT_EQ(shot.extension(), ".png");
+    EXPECT_EQ(shot.filename().string().find_first_of(" /:"), std::string::npos);
+
+    run.input.pressKey(pg::Key::P);
+    run.frames(1);
+    EXPECT_EQ(log.paths.size(), 2u);
+}
+
+TEST(ScreenshotManager, ACaptureThatCannotBeMadeIsSkippedWithOneLine) {
+    struct Case {
+        bool folderBlocked;  // a file stands where the data directory should be
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.folderBlocked);
+        TempDir dir;
+        if (c.folderBlocked) {
+            std::ofstream(dir.path / "file") << "x";
+            game::setDataDirectory((dir.path / "file").string());
+        }
+        EngineRun run(
+            [](pg::Scene& s) { s.createObject("Aids")->addComponent<ScreenshotManager>(); });
+        run.frames(1);
+        run.input.pressKey(pg::Key::P);
+        testing::internal::CaptureStderr();
+        run.frames(3);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("screenshot"), std::string::npos);
+        EXPECT_EQ(std::filesystem::exists(dir.path / "Recordings"), !c.folderBlocked);
+    }
+}
+
+TEST(LoadResolution, LowersTheRenderSizeToSixtyFivePercentTruncated) {
+    struct Case {
+        int w, h, rw, rh;
+    };
+    for (const Case c : {Case{1080, 2340, 702, 1521}, Case{720, 1280, 467, 832},
+                         Case{1366, 768, 887, 499}}) {
+        SCOPED_TRACE(c.w);
+        const auto s = LoadResolution::lowered(c.w, c.h);
+        EXPECT_EQ(s.width, c.rw);
+        EXPECT_EQ(s.height, c.rh);
+
+        pg::Screen::setDisplaySize(c.w, c.h);
+        {
+            EngineRun run(
+                [](pg::Scene& sc) { sc.createObject("Aids")->addComponent<LoadResolution>(); });
+            run.frames(1);
+            EXPECT_EQ(pg::Screen::renderWidth(), c.rw);
+            EXPECT_EQ(pg::Screen::renderHeight(), c.rh);
+            EXPECT_TRUE(pg::Screen::fullScreen());
+            // The screen that the camera and the pointer use is not changed.
+            EXPECT_EQ(pg::Screen::width(), 540);
+            EXPECT_EQ(pg::Screen::height(), 960);
+        }
+        pg::Screen::setDisplaySize(0, 0);
+        pg::Screen::setResolution(0, 0, false);
+    }
+}
+
+TEST(FPSCounter, FormatsWithTwoDigitsEachSideOfThePoint) {
+    struct Case {
+        int frames;
+        const char* text;
+    };
+    for (const Case c : {Case{60, "60.00"}, Case{9, "09.00"}, Case{7, "07.00"}, Case{0, "00.00"},
+                         Case{144, "144.00"}}) {
+        EXPECT_EQ(FPSCounter::format(c.frames), c.text);
+    }
+}
+
+TEST(FPSCounter, BoxKeepsAMinimumHeightOf150) {
+    struct Case {
+        int w, h;
+        float height;
+    };
+    for (const Case c : {Case{450, 800, 150.0f}, Case{1000, 2000, 300.0f}}) {
+        const pg::GUIRect r = FPSCounter::box(c.w, c.h, 0);
+        EXPECT_FLOAT_EQ(r.height, c.height);
+        EXPECT_FLOAT_EQ(r.x, 0.025f * c.w);
+        EXPECT_FLOAT_EQ(r.y, 0.025f * c.h);
+        EXPECT_FLOAT_EQ(r.width, 0.3f * c.w);
+    }
+    // Slot 1 sits one box height plus 10 pixels lower.
+    EXPECT_FLOAT_EQ(FPSCounter::box(1000, 2000, 1).y, 300.0f + 50.0f + 10.0f);
+}
+
+TEST(FPSCounter, ReadsTheFramesOfEachSecond) {
+    struct Case {
+        float dt;
+        int framesToFullSecond;
+        const char* first;
+        const char* full;
+    };
+    // The first readout comes a moment after the start; the next one a second later.
+    for (const Case c : {Case{1.0f / 60.0f, 62, "02.00", "60.00"},
+                         Case{1.0f / 9.0f, 11, "02.00", "09.00"}}) {
+        SCOPED_TRACE(c.full);
+        EngineRun run([](pg::Scene& s) { s.createObject("Aids")->addComponent<FPSCounter>(); });
+        run.frames(2, c.dt);
+        auto* fps = run.scene().findByName("Aids")->getComponent<FPSCounter>();
+        EXPECT_EQ(fps->fps, c.first);
+        run.frames(c.framesToFullSecond - 3, c.dt);
+        EXPECT_EQ(fps->fps, c.first);
+        run.frames(1, c.dt);
+        EXPECT_EQ(fps->fps, c.full);
+    }
+}
+
+// Records what the immediate-mode pass draws.
+struct GUIRecorder : pg::GUIBackend {
+    void beginArea(const pg::GUIRect& r, bool box) override {
+        areas.push_back(r);
+        boxed = box;
+    }
+    void endArea() override { ++closed; }
+    void label(const std::string& text, const pg::Color& color) override {
+        labels.push_back(text);
+        colors.push_back(color);
+    }
+    std::vector<pg::GUIRect> areas;
+    std::vector<std::string> labels;
+    std::vector<pg::Color> colors;
+    bool boxed = false;
+    int closed = 0;
+};
+
+TEST(FPSCounter, DrawsAWhiteBoldLabelInItsBoxWhileShown) {
+    GUIRecorder rec;
+    pg::GUI::setBackend(&rec);
+    pg::GUI::setColor(pg::Color(0.2f, 0.3f, 0.4f, 1.0f));
+    EngineRun run([](pg::Scene& s) { s.createObject("Aids")->addComponent<FPSCounter>(); });
+    run.frames(2);
+    run.scene().runGUI();
+    ASSERT_EQ(rec.areas.size(), 1u);
+    EXPECT_TRUE(rec.boxed);
+    EXPECT_EQ(rec.closed, 1);
+    EXPECT_FLOAT_EQ(rec.areas[0].height, 150.0f);  // 0.15 x 960 is below the minimum
+    EXPECT_FLOAT_EQ(rec.areas[0].x, 0.025f * 540.0f);
+    ASSERT_EQ(rec.labels.size(), 1u);
+    EXPECT_EQ(rec.labels[0], "<color=white><size=19><b>FPS: 02.00</b></size></color>");
+    EXPECT_EQ(rec.colors[0], pg::Color(1.0f));
+
+    run.scene().findByName("Aids")->getComponent<FPSCounter>()->showGUI = false;
+    run.scene().runGUI();
+    EXPECT_EQ(rec.areas.size(), 1u);
+    pg::GUI::setBackend(nullptr);
+}
+
+}  // namespace
