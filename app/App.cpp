@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/LevelDump.h"
 #include "app/Autoplay.h"
 #include "app/RunTracker.h"
 #include "app/SoundCues.h"
@@ -49,6 +50,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--runs", o.runs, "Headless: play K runs in a row, then stop")
         ->check(CLI::PositiveNumber);
     cli.add_flag("--summary", o.summary, "Print one JSON line per run when the program ends");
+    std::string dumpText;
+    cli.add_option("--dump-level", dumpText,
+                   "Build level N headless, print its layout as JSON and exit (saves untouched)")
+        ->type_name("N");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in player steer (a demo mode)");
     std::string size;
     cli.add_option("--size", size, "Window size, or the headless virtual screen (default 540x960)")
@@ -97,6 +102,15 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         std::cerr << "pitgobbler: --capture needs --headless (press P in the window for a screenshot)\n";
         exitCode = 2;
         return std::nullopt;
+    }
+    if (cli.count("--dump-level") > 0) {
+        o.dumpLevel = parseLevelNumber(dumpText);
+        if (!o.dumpLevel) {
+            std::cerr << "pitgobbler: --dump-level needs a level number of 1 or more, got '"
+                      << dumpText << "'\n";
+            exitCode = 2;
+            return std::nullopt;
+        }
     }
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     exitCode = 0;
@@ -330,6 +344,7 @@ int runWindow(const Options& o) {
 }  // namespace
 
 int run(const Options& o) {
+    if (o.dumpLevel) return dumpLevel(*o.dumpLevel);
     openStores(o);
     int rc = o.headless ? runHeadless(o) : runWindow(o);
     pg::Analytics::shutdown();
