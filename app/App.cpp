@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/LevelDump.h"
 #include "app/Autoplay.h"
 #include "app/RunTracker.h"
 #include "game/flow/GameManager.h"
@@ -42,6 +43,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--runs", o.runs, "Headless: play K runs in a row, then stop")
         ->check(CLI::PositiveNumber);
     cli.add_flag("--summary", o.summary, "Print one JSON line per run when the program ends");
+    std::string dumpText;
+    cli.add_option("--dump-level", dumpText,
+                   "Build level N headless, print its layout as JSON and exit (saves untouched)")
+        ->type_name("N");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in player steer (a demo mode)");
     try {
         cli.parse(argc, argv);
@@ -63,6 +68,15 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         std::cerr << "pitgobbler: --dt must be a number of seconds in (0, 1]\n";
         exitCode = 2;
         return std::nullopt;
+    }
+    if (cli.count("--dump-level") > 0) {
+        o.dumpLevel = parseLevelNumber(dumpText);
+        if (!o.dumpLevel) {
+            std::cerr << "pitgobbler: --dump-level needs a level number of 1 or more, got '"
+                      << dumpText << "'\n";
+            exitCode = 2;
+            return std::nullopt;
+        }
     }
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     exitCode = 0;
@@ -137,6 +151,7 @@ int runHeadless(const Options& o) {
 }  // namespace
 
 int run(const Options& o) {
+    if (o.dumpLevel) return dumpLevel(*o.dumpLevel);
     openStores(o);
     int rc = runHeadless(o);
     pg::Analytics::shutdown();

@@ -13,6 +13,7 @@ struct Options {
     long long frames = -1;      // stop after this many frames (-1: no limit)
     int runs = 1;               // headless: stop after this many ended runs
     bool summary = false;
+    std::optional<int> dumpLevel;  // print this level's layout as JSON and exit
     bool autoplay = false;      // the built-in player steers (headless or in the window)
 };
 
