@@ -15,6 +15,12 @@ struct Options {
     bool summary = false;
     std::optional<int> dumpLevel;  // print this level's layout as JSON and exit
     bool autoplay = false;      // the built-in player steers (headless or in the window)
+    int width = 540;            // window size, or the virtual screen of headless runs
+    int height = 960;
+    bool fullscreen = false;
+    bool mute = false;
+    std::string capture;        // headless: PNG written after frame `captureFrame`
+    long long captureFrame = 60;
 };
 
 // Data directory: the flag, else $XDG_DATA_HOME/pitgobbler, else
