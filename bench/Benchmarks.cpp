@@ -23,6 +23,9 @@
 
 namespace bench {
 
+void measuredFrame(GameSession& session);
+void measuredFrame(BareBullet& bare, float dt);
+
 namespace {
 
 constexpr int kWarmupFrames = 30;
@@ -57,7 +60,7 @@ void timeGameFrames(benchmark::State& state, const SessionConfig& config) {
         }
         session.prepare();
         const auto t0 = Clock::now();
-        session.frame();
+        measuredFrame(session);
         const auto t1 = Clock::now();
         session.after();
         state.SetIterationTime(seconds(t1 - t0));
@@ -66,6 +69,11 @@ void timeGameFrames(benchmark::State& state, const SessionConfig& config) {
 }
 
 }  // namespace
+
+// The timed part of a game frame, kept out of line so that a profiler can collect it
+// alone: valgrind --tool=callgrind --toggle-collect='bench::measuredFrame*'.
+[[gnu::noinline]] void measuredFrame(GameSession& session) { session.frame(); }
+[[gnu::noinline]] void measuredFrame(BareBullet& bare, float dt) { bare.frame(dt); }
 
 // (1) The full headless frame of the largest level: every behaviour, system and both
 // physics worlds.
@@ -101,7 +109,7 @@ void BM_BareBulletFrame(benchmark::State& state) {
             inSegment = 0;
         }
         const auto t0 = Clock::now();
-        copies[k]->frame(dt);
+        measuredFrame(*copies[k], dt);
         const auto t1 = Clock::now();
         state.SetIterationTime(seconds(t1 - t0));
         ++inSegment;
