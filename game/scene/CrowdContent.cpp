@@ -13,6 +13,8 @@
 #include "game/scene/SceneContext.h"
 #include "platform/anim/MeshAnimator.h"
 #include "platform/engine/Render.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsAuthoring.h"
 
 namespace game {
 
@@ -182,14 +184,26 @@ pg::GameObject* makePropCubeTemplate(pg::Scene& s) {
         models::attach(cube, b.build(), models::material("pnj-cube", rgb(64, 196, 255)));
     r->materials = {models::material("pnj-cube", rgb(64, 196, 255)),
                     models::material("pnj-cube-ribbon", rgb(255, 236, 80))};
+    cube->addComponent<pg::BoxCollider>()->size = Vec3(h);
+    cube->addComponent<pg::Rigidbody>()->mass = 1.0f;
     cube->addComponent<PnjOther>()->type = kPropCubeKind;
     return cube;
 }
 
-// The template converted into the crowd entities: a tag and a body, nothing to draw.
+// The template converted into the crowd entities: a tag and a dynamic body, nothing to
+// draw. (The spawner sets the collider and gravity again as the crowd needs them.)
 pg::GameObject* makeCrowdEntityTemplate(pg::Scene& s) {
     pg::GameObject* t = s.createTemplate("PnjEntity");
     t->addComponent<PnjTagAuthoring>();
+    auto* shape = t->addComponent<pg::physics::PhysicsShapeAuthoring>();
+    shape->shapeType = pg::physics::ShapeType::Box;
+    shape->size = Vec3(0.1f, 0.25f, 0.25f);
+    shape->filter = {0x50u, 0x10u, 0};
+    shape->material.friction = 0.0f;
+    auto* body = t->addComponent<pg::physics::PhysicsBodyAuthoring>();
+    body->motionType = pg::physics::BodyMotionType::Dynamic;
+    body->mass = 1.0f;
+    body->gravityFactor = 1.0f;
     return t;
 }
 

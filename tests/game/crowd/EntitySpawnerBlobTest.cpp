@@ -186,9 +186,7 @@ TEST(EntitySpawnerBlobLevels, CountsAreInRangeAndRepeatable) {
         EXPECT_LE(n, 1096) << "level " << level;
         lowest = std::min(lowest, n);
         highest = std::max(highest, n);
-        if (level % 10 == 1) {
-            EXPECT_EQ(spawn(level), n) << "level " << level;
-        }
+        EXPECT_EQ(spawn(level), n) << "level " << level;
     }
     EXPECT_LT(lowest, highest);  // levels differ
     RecordProperty("lowest", lowest);
