@@ -601,6 +601,8 @@ std::size_t PhysicsWorld::liveShapeCount() const {
     return n;
 }
 
+const btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() const { return impl_->world; }
+
 // --- Components -------------------------------------------------------------------
 
 Collider::~Collider() {
