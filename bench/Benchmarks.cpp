@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -147,6 +148,10 @@ void BM_LevelBuild(benchmark::State& state) {
 // when nothing comes or goes in it: no scene object is created or destroyed and nothing
 // is swallowed or scored; the others are counted apart.
 void BM_AllocationsPerFrame(benchmark::State& state) {
+    // PITGOBBLER_BENCH_ALLOC_SITES=N prints the N most frequent allocation stacks of the
+    // steady frames.
+    const char* sitesEnv = std::getenv("PITGOBBLER_BENCH_ALLOC_SITES");
+    const int sites = sitesEnv ? std::atoi(sitesEnv) : 0;
     GameSession session(largestLevelConfig());
     std::uint64_t steadyAllocs = 0, eventfulAllocs = 0;
     int steady = 0, eventful = 0;
@@ -158,8 +163,11 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
             const std::size_t objectsBefore = scene->objectCount();
             const int scoreBefore = gm->score, diedBefore = gm->nbDie;
             session.prepare();
+            const int mark = allocationTraceMark();
             const std::uint64_t a0 = allocationCount();
+            if (sites) setAllocationTracing(true);
             session.frame();
+            if (sites) setAllocationTracing(false);
             const std::uint64_t a1 = allocationCount();
             session.after();
             scene = pg::SceneManager::activeScene();
@@ -168,8 +176,10 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
                                gm->score == scoreBefore && gm->nbDie == diedBefore;
             (quiet ? steadyAllocs : eventfulAllocs) += a1 - a0;
             ++(quiet ? steady : eventful);
+            if (sites && !quiet) rewindAllocationTraces(mark);
         }
     }
+    if (sites) printAllocationSites(sites);
     state.counters["allocs_per_frame"] =
         steady ? static_cast<double>(steadyAllocs) / steady : 0.0;
     state.counters["steady_frames"] = steady;
