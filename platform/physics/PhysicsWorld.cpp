@@ -6,9 +6,10 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
-#include <set>
 #include <unordered_map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -103,7 +104,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<Record>> records;
     std::unordered_map<const Collider*, Record*> byCollider;
     std::vector<Rigidbody*> rigidbodies;
-    std::set<PairKey> ignores;
+    // Ignored pairs, sorted; a vector keeps its room, so pairs switched on and off as
+    // bodies come and go allocate nothing once warm.
+    std::vector<PairKey> ignores;
     // Trigger pairs overlapping after the last step, sorted. This step's pairs and events
     // are built in kept buffers, so a step with a steady set of overlaps allocates nothing.
     std::vector<PairKey> touching;
@@ -146,38 +149,76 @@ struct PhysicsWorld::Impl {
         std::erase_if(touching, [c](const PairKey& k) { return k.first == c || k.second == c; });
     }
 
-    void buildShape(Record& r, const ColliderShape& d, Vec3 scale) {
+    // A box, sphere or capsule at the given scale, made in `storage` when given (the
+    // storage of a shape of the same Bullet type) or in new storage.
+    static btCollisionShape* primitiveShape(const ColliderShape& d, Vec3 scale, void* storage) {
         Vec3 s = absVec(scale);
-        std::unique_ptr<btCollisionShape> shape;
-        std::unique_ptr<btTriangleMesh> tris;
-        std::unique_ptr<btTriangleInfoMap> edges;
+        auto make = [storage](auto* type, auto&&... args) {
+            using T = std::remove_pointer_t<decltype(type)>;
+            return storage ? new (storage) T(args...) : new T(args...);
+        };
         switch (d.kind) {
             case ColliderShape::Kind::Box: {
                 Vec3 h = absVec(d.size) * s * 0.5f;
-                auto box = std::make_unique<btBoxShape>(toBt(h));
+                btBoxShape* box = make(static_cast<btBoxShape*>(nullptr), toBt(h));
                 float minHalf = std::min({h.x, h.y, h.z});
                 box->setMargin(std::min(0.04f, std::max(minHalf * 0.2f, 1e-4f)));
-                shape = std::move(box);
-                break;
+                return box;
             }
             case ColliderShape::Kind::Sphere:
-                shape = std::make_unique<btSphereShape>(std::fabs(d.radius) *
-                                                        std::max({s.x, s.y, s.z}));
-                break;
-            case ColliderShape::Kind::Capsule: {
+                return make(static_cast<btSphereShape*>(nullptr),
+                            std::fabs(d.radius) * std::max({s.x, s.y, s.z}));
+            case ColliderShape::Kind::Capsule:
+            default: {
                 int axis = std::clamp(d.direction, 0, 2);
                 float along = s[axis];
                 float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
                 float radius = std::fabs(d.radius) * across;
                 float cyl = std::max(std::fabs(d.height) * along - 2.0f * radius, 0.0f);
-                if (axis == 0)
-                    shape = std::make_unique<btCapsuleShapeX>(radius, cyl);
-                else if (axis == 2)
-                    shape = std::make_unique<btCapsuleShapeZ>(radius, cyl);
-                else
-                    shape = std::make_unique<btCapsuleShape>(radius, cyl);
-                break;
+                if (axis == 0) return make(static_cast<btCapsuleShapeX*>(nullptr), radius, cyl);
+                if (axis == 2) return make(static_cast<btCapsuleShapeZ*>(nullptr), radius, cyl);
+                return make(static_cast<btCapsuleShape*>(nullptr), radius, cyl);
             }
+        }
+    }
+
+    // Whether a box, sphere or capsule can be remade at a new size or scale where it is:
+    // the new one is the same Bullet type as the old one.
+    static bool canResizePrimitive(const Record& r, const ColliderShape& d) {
+        if (!r.hasShape || r.desc.kind != d.kind || d.kind == ColliderShape::Kind::Mesh)
+            return false;
+        return d.kind != ColliderShape::Kind::Capsule ||
+               std::clamp(r.desc.direction, 0, 2) == std::clamp(d.direction, 0, 2);
+    }
+
+    // Remakes the shape in its own storage and keeps the body in the world with its pairs
+    // (a collider that follows the hole's size changes every step): no allocation, and a
+    // trigger's overlaps go on as they were, so its enter and exit reports stay right.
+    void resizePrimitive(Record& r, const ColliderShape& d, Vec3 scale) {
+        btCollisionShape* shape = r.shape.get();
+        shape->~btCollisionShape();
+        primitiveShape(d, scale, shape);
+        r.body->setCollisionShape(shape);
+        if (!r.trigger && r.body->getBroadphaseHandle())
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
+                                                                     &dispatcher);
+        r.desc = d;
+        r.desc.mesh = nullptr;
+        r.meshId = meshIdOf(d);
+        r.scale = scale;
+        r.mass = -1.0f;  // inertia follows the shape
+    }
+
+    void buildShape(Record& r, const ColliderShape& d, Vec3 scale) {
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btTriangleMesh> tris;
+        std::unique_ptr<btTriangleInfoMap> edges;
+        switch (d.kind) {
+            case ColliderShape::Kind::Box:
+            case ColliderShape::Kind::Sphere:
+            case ColliderShape::Kind::Capsule:
+                shape.reset(primitiveShape(d, scale, nullptr));
+                break;
             case ColliderShape::Kind::Mesh: {
                 const Mesh* m = d.mesh.get();
                 std::size_t triCount = m ? m->indices.size() / 3 : 0;
@@ -239,6 +280,52 @@ struct PhysicsWorld::Impl {
         r.mass = -1.0f;  // inertia follows the shape
     }
 
+    // Whether a static triangle mesh can take its collider's new mesh where it is: same
+    // settings and scale, as many triangles (the holed ground, rebuilt at every step).
+    static bool canRewriteMesh(const Record& r, const ColliderShape& key, const ColliderShape& d,
+                               Vec3 scale, Motion motion) {
+        return r.hasShape && r.triangles && r.edgeInfo && d.kind == ColliderShape::Kind::Mesh &&
+               !d.convex && d.mesh && motion == Motion::Static && r.motion == Motion::Static &&
+               key == r.desc && scale == r.scale &&
+               d.mesh->indices.size() / 3 ==
+                   static_cast<std::size_t>(r.triangles->getNumTriangles()) &&
+               !d.mesh->indices.empty();
+    }
+
+    // Same Bullet objects, new vertices: the tree is refitted, the edge data redone and the
+    // mesh's contact points dropped (its pairs stay), so the rewrite allocates nothing.
+    void rewriteMesh(Record& r, const ColliderShape& d) {
+        const Mesh& m = *d.mesh;
+        unsigned char* verts = nullptr;
+        unsigned char* indices = nullptr;
+        int numVerts = 0, stride = 0, indexStride = 0, numFaces = 0;
+        PHY_ScalarType type, indexType;
+        r.triangles->getLockedVertexIndexBase(&verts, numVerts, type, stride, &indices,
+                                              indexStride, numFaces, indexType, 0);
+        // Triangles were added without merging vertices: triangle t owns vertices 3t..3t+2.
+        assert(type == PHY_FLOAT && static_cast<std::size_t>(numVerts) == m.indices.size());
+        for (std::size_t i = 0; i < m.indices.size(); ++i) {
+            const btVector3 p = toBt(m.positions[m.indices[i]] * r.scale);
+            auto* v = reinterpret_cast<float*>(verts + i * static_cast<std::size_t>(stride));
+            v[0] = p.x();
+            v[1] = p.y();
+            v[2] = p.z();
+        }
+        r.triangles->unLockVertexBase(0);
+        auto* bvh = static_cast<btBvhTriangleMeshShape*>(r.shape.get());
+        btVector3 lo, hi;
+        r.triangles->calculateAabbBruteForce(lo, hi);
+        bvh->refitTree(lo, hi);
+        for (int i = 0; i < r.edgeInfo->size(); ++i) *r.edgeInfo->getAtIndex(i) = btTriangleInfo();
+        bvh->setTriangleInfoMap(nullptr);  // the generator leaves a shape with a map alone
+        btGenerateInternalEdgeInfo(bvh, r.edgeInfo.get());
+        r.body->setCollisionShape(bvh);
+        if (r.inWorld && r.body->getBroadphaseHandle())
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
+                                                                     &dispatcher);
+        r.meshId = meshIdOf(d);
+    }
+
     Vec3 bodyOffset(const Record& r) const {
         if (r.desc.kind == ColliderShape::Kind::Mesh) return Vec3(0.0f);
         return r.desc.center * r.scale;
@@ -277,13 +364,21 @@ struct PhysicsWorld::Impl {
             bool rebuild = !r.hasShape || !(key == r.desc) || meshId != r.meshId ||
                            scale != r.scale ||
                            (d.kind == ColliderShape::Kind::Mesh && motion != r.motion);
-            bool readd = rebuild || motion != r.motion || r.trigger != r.collider->isTrigger ||
-                         rb != r.rb || !r.inWorld;
+            const bool sameBody =
+                motion == r.motion && r.trigger == r.collider->isTrigger && rb == r.rb && r.inWorld;
+            const bool rewrite = rebuild && sameBody && canRewriteMesh(r, key, d, scale, motion);
+            const bool resize = rebuild && sameBody && !rewrite && canResizePrimitive(r, d);
+            bool readd = (rebuild && !rewrite && !resize) || !sameBody;
             if (readd) removeFromWorld(r);
             r.motion = motion;
             r.rb = rb;
             r.trigger = r.collider->isTrigger;
-            if (rebuild) buildShape(r, d, scale);
+            if (rewrite)
+                rewriteMesh(r, d);
+            else if (resize)
+                resizePrimitive(r, d, scale);
+            else if (rebuild)
+                buildShape(r, d, scale);
 
             btRigidBody& body = *r.body;
             if (readd) {
@@ -420,15 +515,12 @@ void PhysicsWorld::remove(Collider& c) {
     Impl& m = *impl_;
     Record* r = m.find(&c);
     if (!r) return;
-    for (auto it = m.ignores.begin(); it != m.ignores.end();) {
-        if (it->first != &c && it->second != &c) {
-            ++it;
-            continue;
-        }
-        Record* other = m.find(it->first == &c ? it->second : it->first);
+    std::erase_if(m.ignores, [&](const PairKey& k) {
+        if (k.first != &c && k.second != &c) return false;
+        Record* other = m.find(k.first == &c ? k.second : k.first);
         if (other && other->body && r->body) other->body->setIgnoreCollisionCheck(r->body.get(), false);
-        it = m.ignores.erase(it);
-    }
+        return true;
+    });
     m.removeFromWorld(*r);
     m.forgetTouching(&c);
     m.byCollider.erase(&c);
@@ -583,17 +675,21 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
     if (&a == &b) return;
     Impl& m = *impl_;
     PairKey k = keyOf(&a, &b);
-    if (ignore)
-        m.ignores.insert(k);
-    else
-        m.ignores.erase(k);
+    auto at = std::lower_bound(m.ignores.begin(), m.ignores.end(), k);
+    const bool listed = at != m.ignores.end() && *at == k;
+    if (ignore && !listed)
+        m.ignores.insert(at, k);
+    else if (!ignore && listed)
+        m.ignores.erase(at);
     Record* ra = m.find(&a);
     Record* rb = m.find(&b);
     if (ra && rb) m.applyIgnore(*ra, *rb, ignore);
 }
 
 bool PhysicsWorld::isIgnoring(const Collider& a, const Collider& b) const {
-    return impl_->ignores.count(keyOf(const_cast<Collider*>(&a), const_cast<Collider*>(&b))) > 0;
+    const auto& v = impl_->ignores;
+    return std::binary_search(v.begin(), v.end(),
+                              keyOf(const_cast<Collider*>(&a), const_cast<Collider*>(&b)));
 }
 
 std::size_t PhysicsWorld::bodyCount() const {
