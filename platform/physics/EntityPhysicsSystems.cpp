@@ -177,6 +177,10 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
         // frame) keeps its place in the world and its pairs: its shape is remade in its
         // own storage, so a steady resize allocates nothing.
         const bool resizeInPlace = geometryChanged && sameSettings && remakeable(b.collider, c);
+        // A new shape of the same kind (a caught character's falling box) still takes the
+        // old one's storage, though the body goes through the world again.
+        const bool remakeInPlace = geometryChanged && !fresh && !resizeInPlace && b.shape &&
+                                   remakeable(b.collider, c);
         bool readd = (geometryChanged && !resizeInPlace) || !sameSettings;
         if (readd && b.inWorld) {
             // Leaving the world drops the body's cached pairs and their contact points.
@@ -196,6 +200,13 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
             if (c.material.response == CollisionResponse::Collide)
                 m.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
                     b.body->getBroadphaseHandle(), &m.dispatcher);
+        } else if (remakeInPlace) {
+            // The body is out of the world here, so nothing points into the old shape.
+            b.shape->~btCollisionShape();
+            convexShape(c, b.shape.get());
+            ++m.created;
+            b.body->setCollisionShape(b.shape.get());
+            b.inverseMass = -1.0f;
         } else if (geometryChanged) {
             auto shape = makeShape(c);
             ++m.created;
