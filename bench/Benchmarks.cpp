@@ -18,6 +18,7 @@
 #include "bench/CountingAllocator.h"
 #include "bench/DrawCalls.h"
 #include "bench/GameSession.h"
+#include "game/crowd/Components.h"
 #include "game/flow/GameManager.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Scene.h"
@@ -39,6 +40,16 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 SessionConfig largestLevelConfig() { return {largestLevel().level, -1, true}; }
+
+// Crowd characters caught by the hole so far.
+int swallowedCharacters() {
+    pg::ecs::World* world = pg::ecs::World::defaultGameObjectInjectionWorld();
+    if (!world) return 0;
+    int n = 0;
+    world->entityManager().createQuery<game::PnjTag>().forEach<game::PnjTag>(
+        [&n](pg::ecs::Entity, game::PnjTag& tag) { n += tag.isOk ? 1 : 0; });
+    return n;
+}
 
 bool loadForWindow(benchmark::State& state, GameSession& session) {
     session.loadAndWarmUp(kWarmupFrames);
@@ -145,8 +156,9 @@ void BM_LevelBuild(benchmark::State& state) {
 }
 
 // (4) Heap allocations per steady-state frame of the largest level. A frame is steady
-// when nothing comes or goes in it: no scene object is created or destroyed and nothing
-// is swallowed or scored; the others are counted apart.
+// when nothing comes or goes in it: no scene object is created or destroyed, no character
+// is caught (in it or in the frame before, whose catch changes colliders in this one) and
+// nothing is scored; the others are counted apart.
 void BM_AllocationsPerFrame(benchmark::State& state) {
     // PITGOBBLER_BENCH_ALLOC_SITES=N prints the N most frequent allocation stacks of the
     // steady frames.
@@ -157,11 +169,13 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
     int steady = 0, eventful = 0;
     for (auto _ : state) {
         if (!loadForWindow(state, session)) return;
+        int caughtEarlier = swallowedCharacters();
         for (int i = 0; i < kWindowFrames && session.playing(); ++i) {
             pg::Scene* scene = pg::SceneManager::activeScene();
             game::GameManager* gm = game::GameManager::instance;
             const std::size_t objectsBefore = scene->objectCount();
             const int scoreBefore = gm->score, diedBefore = gm->nbDie;
+            const int swallowedBefore = swallowedCharacters();
             session.prepare();
             const int mark = allocationTraceMark();
             const std::uint64_t a0 = allocationCount();
@@ -172,8 +186,13 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
             session.after();
             scene = pg::SceneManager::activeScene();
             gm = game::GameManager::instance;
+            // A character caught in the frame before is still news: its new collider
+            // reaches the physics world in this frame's build.
             const bool quiet = scene->objectCount() == objectsBefore && gm &&
-                               gm->score == scoreBefore && gm->nbDie == diedBefore;
+                               gm->score == scoreBefore && gm->nbDie == diedBefore &&
+                               swallowedCharacters() == swallowedBefore &&
+                               caughtEarlier == swallowedBefore;
+            caughtEarlier = swallowedBefore;
             (quiet ? steadyAllocs : eventfulAllocs) += a1 - a0;
             ++(quiet ? steady : eventful);
             if (sites && !quiet) rewindAllocationTraces(mark);
