@@ -684,10 +684,10 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     Vec3 sun = RenderSettings::sunDirection;
     sun = glm::length(sun) > 0.0f ? glm::normalize(sun) : Vec3(0, -1, 0);
     meshProgram.set("uSunDir", sun);
-    meshProgram.set("uSunColor", Vec3(1.0f, 0.95f, 0.86f) * 0.6f);
-    Vec3 skyTint = glm::mix(Vec3(1.0f), Vec3(sky), 0.35f);
-    meshProgram.set("uSkyAmbient", skyTint * 0.58f);
-    meshProgram.set("uGroundAmbient", Vec3(0.42f, 0.39f, 0.40f));
+    meshProgram.set("uSunColor", Vec3(1.0f, 0.95f, 0.86f) * 0.55f);
+    Vec3 skyTint = glm::mix(Vec3(1.0f), Vec3(sky), 0.3f);
+    meshProgram.set("uSkyAmbient", skyTint * 0.68f);
+    meshProgram.set("uGroundAmbient", Vec3(0.52f, 0.49f, 0.50f));
     const bool skyFog = RenderSettings::fogFollowsSky && RenderSettings::skyMaterial;
     meshProgram.set("uFogColor", skyFog ? Vec3(sky) : Vec3(RenderSettings::fogColor));
     meshProgram.set("uFog", Vec2(RenderSettings::fogStart, RenderSettings::fogEnd));
