@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,9 @@
 #include "platform/engine/Scene.h"
 
 namespace bench {
+
+void measuredFrame(GameSession& session);
+void measuredFrame(BareBullet& bare, float dt);
 
 namespace {
 
@@ -57,7 +61,7 @@ void timeGameFrames(benchmark::State& state, const SessionConfig& config) {
         }
         session.prepare();
         const auto t0 = Clock::now();
-        session.frame();
+        measuredFrame(session);
         const auto t1 = Clock::now();
         session.after();
         state.SetIterationTime(seconds(t1 - t0));
@@ -66,6 +70,11 @@ void timeGameFrames(benchmark::State& state, const SessionConfig& config) {
 }
 
 }  // namespace
+
+// The timed part of a game frame, kept out of line so that a profiler can collect it
+// alone: valgrind --tool=callgrind --toggle-collect='bench::measuredFrame*'.
+[[gnu::noinline]] void measuredFrame(GameSession& session) { session.frame(); }
+[[gnu::noinline]] void measuredFrame(BareBullet& bare, float dt) { bare.frame(dt); }
 
 // (1) The full headless frame of the largest level: every behaviour, system and both
 // physics worlds.
@@ -101,7 +110,7 @@ void BM_BareBulletFrame(benchmark::State& state) {
             inSegment = 0;
         }
         const auto t0 = Clock::now();
-        copies[k]->frame(dt);
+        measuredFrame(*copies[k], dt);
         const auto t1 = Clock::now();
         state.SetIterationTime(seconds(t1 - t0));
         ++inSegment;
@@ -139,6 +148,10 @@ void BM_LevelBuild(benchmark::State& state) {
 // when nothing comes or goes in it: no scene object is created or destroyed and nothing
 // is swallowed or scored; the others are counted apart.
 void BM_AllocationsPerFrame(benchmark::State& state) {
+    // PITGOBBLER_BENCH_ALLOC_SITES=N prints the N most frequent allocation stacks of the
+    // steady frames.
+    const char* sitesEnv = std::getenv("PITGOBBLER_BENCH_ALLOC_SITES");
+    const int sites = sitesEnv ? std::atoi(sitesEnv) : 0;
     GameSession session(largestLevelConfig());
     std::uint64_t steadyAllocs = 0, eventfulAllocs = 0;
     int steady = 0, eventful = 0;
@@ -150,8 +163,11 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
             const std::size_t objectsBefore = scene->objectCount();
             const int scoreBefore = gm->score, diedBefore = gm->nbDie;
             session.prepare();
+            const int mark = allocationTraceMark();
             const std::uint64_t a0 = allocationCount();
+            if (sites) setAllocationTracing(true);
             session.frame();
+            if (sites) setAllocationTracing(false);
             const std::uint64_t a1 = allocationCount();
             session.after();
             scene = pg::SceneManager::activeScene();
@@ -160,8 +176,10 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
                                gm->score == scoreBefore && gm->nbDie == diedBefore;
             (quiet ? steadyAllocs : eventfulAllocs) += a1 - a0;
             ++(quiet ? steady : eventful);
+            if (sites && !quiet) rewindAllocationTraces(mark);
         }
     }
+    if (sites) printAllocationSites(sites);
     state.counters["allocs_per_frame"] =
         steady ? static_cast<double>(steadyAllocs) / steady : 0.0;
     state.counters["steady_frames"] = steady;

@@ -20,8 +20,6 @@ namespace {
 
 enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
 
-constexpr int kSubSteps = 4;
-
 // The Bullet side of one collider.
 struct Record {
     Collider* collider = nullptr;
@@ -482,7 +480,8 @@ void PhysicsWorld::step(float dt) {
     m.sync(gravity_);
     // Sub-steps keep a falling body from sinking deep into the holed ground, a surface
     // without thickness, where the way out could be taken sideways over the rim.
-    if (dt > 0.0f) m.world.stepSimulation(dt, kSubSteps, dt / static_cast<float>(kSubSteps));
+    if (dt > 0.0f)
+        m.world.stepSimulation(dt, subStepsPerStep, dt / static_cast<float>(subStepsPerStep));
 
     // Dynamic bodies move their objects.
     for (auto& rp : m.records) {

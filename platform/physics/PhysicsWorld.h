@@ -32,6 +32,9 @@ public:
     static PhysicsWorld& install(Scene& scene);
     static PhysicsWorld* of(const Scene* scene);
 
+    // Bullet steps taken by one `step`, each a part of its time.
+    static constexpr int subStepsPerStep = 4;
+
     void step(float dt) override;
     // Pushes scene changes into Bullet; steps and queries call it themselves.
     void syncTransforms();
