@@ -104,7 +104,11 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Collider*, Record*> byCollider;
     std::vector<Rigidbody*> rigidbodies;
     std::set<PairKey> ignores;
-    std::set<PairKey> touching;  // trigger pairs overlapping after the last step
+    // Trigger pairs overlapping after the last step, sorted. This step's pairs and events
+    // are built in kept buffers, so a step with a steady set of overlaps allocates nothing.
+    std::vector<PairKey> touching;
+    std::vector<PairKey> now;
+    std::vector<std::pair<PairKey, int>> events;  // 0 enter, 1 stay, 2 exit
 
     Impl() {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -139,8 +143,7 @@ struct PhysicsWorld::Impl {
     }
 
     void forgetTouching(Collider* c) {
-        for (auto it = touching.begin(); it != touching.end();)
-            it = (it->first == c || it->second == c) ? touching.erase(it) : std::next(it);
+        std::erase_if(touching, [c](const PairKey& k) { return k.first == c || k.second == c; });
     }
 
     void buildShape(Record& r, const ColliderShape& d, Vec3 scale) {
@@ -505,7 +508,8 @@ void PhysicsWorld::step(float dt) {
 
     // Trigger overlaps of this step. Manifolds are emptied after reading so that a pair
     // that no longer overlaps shows no stale point next step.
-    std::set<PairKey> now;
+    std::vector<PairKey>& now = m.now;
+    now.clear();
     int n = m.dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* pm = m.dispatcher.getManifoldByIndexInternal(i);
@@ -515,18 +519,24 @@ void PhysicsWorld::step(float dt) {
         bool overlap = false;
         for (int j = 0; j < pm->getNumContacts(); ++j)
             if (pm->getContactPoint(j).getDistance() <= 0.0f) overlap = true;
-        if (overlap && a->inWorld && b->inWorld) now.insert(keyOf(a->collider, b->collider));
+        if (overlap && a->inWorld && b->inWorld) now.push_back(keyOf(a->collider, b->collider));
         pm->clearManifold();
     }
 
-    std::vector<std::pair<PairKey, int>> events;  // 0 enter, 1 stay, 2 exit
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    auto has = [](const std::vector<PairKey>& v, const PairKey& k) {
+        return std::binary_search(v.begin(), v.end(), k);
+    };
+    std::vector<std::pair<PairKey, int>>& events = m.events;
+    events.clear();
     for (const PairKey& k : now) {
-        if (!m.touching.count(k)) events.push_back({k, 0});
+        if (!has(m.touching, k)) events.push_back({k, 0});
         events.push_back({k, 1});
     }
     for (const PairKey& k : m.touching)
-        if (!now.count(k)) events.push_back({k, 2});
-    m.touching = std::move(now);
+        if (!has(now, k)) events.push_back({k, 2});
+    m.touching.swap(now);
 
     // Hooks may change pair settings or mark objects for destruction; colliders go only
     // at the end of the frame, so the pointers below stay valid.
