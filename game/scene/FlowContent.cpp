@@ -67,7 +67,7 @@ void buildFlowContent(SceneContext& ctx) {
 
     ui::image(s, "DiamondIcon", hud, Vec2(470, 842), Vec2(30, 30), pal::diamond,
               pg::UIImage::Shape::Diamond);
-    gm->nbDiamsText = ui::text(s, "NbDiams", hud, Vec2(420, 842), Vec2(90, 36), "0", 30);
+    gm->nbDiamsText = ui::text(s, "NbDiams", hud, Vec2(400, 842), Vec2(90, 36), "0", 30);
     gm->nbDiamsText->align = pg::UIText::Align::Right;
 
     // Bonus gauge with its tinted icon, banner and tap prompt.

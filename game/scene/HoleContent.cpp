@@ -76,40 +76,6 @@ public:
     }
 };
 
-// The pit under the hole mask: an open tube from the street down, lighter at the rim,
-// and a dark floor. Drawn where the ground is cut away.
-pg::MeshPtr throatMesh() {
-    auto m = std::make_shared<pg::Mesh>();
-    m->name = "hole-throat";
-    const int sides = 48;
-    const float depth = 1.6f;
-    const pg::Color rim = rgb(58, 40, 96), deep = rgb(8, 6, 18);
-    auto vertex = [&](Vec3 p, Vec3 n, pg::Color c) {
-        m->positions.push_back(p);
-        m->normals.push_back(n);
-        m->colors.push_back(c);
-        return static_cast<std::uint32_t>(m->positions.size() - 1);
-    };
-    for (int i = 0; i < sides; ++i) {
-        float a0 = 6.2831853f * static_cast<float>(i) / sides;
-        float a1 = 6.2831853f * static_cast<float>(i + 1) / sides;
-        Vec3 d0(std::sin(a0), 0, std::cos(a0)), d1(std::sin(a1), 0, std::cos(a1));
-        Vec3 n = -glm::normalize(d0 + d1);  // walls face the inside
-        auto t0 = vertex(d0 * kHoleRadius, n, rim), t1 = vertex(d1 * kHoleRadius, n, rim);
-        auto b0 = vertex(d0 * kHoleRadius - Vec3(0, depth, 0), n, deep);
-        auto b1 = vertex(d1 * kHoleRadius - Vec3(0, depth, 0), n, deep);
-        m->indices.insert(m->indices.end(), {t0, b0, b1, t0, b1, t1});
-        auto c = vertex(Vec3(0, -depth, 0), Vec3(0, 1, 0), deep);
-        auto f0 = vertex(d0 * kHoleRadius - Vec3(0, depth, 0), Vec3(0, 1, 0), deep);
-        auto f1 = vertex(d1 * kHoleRadius - Vec3(0, depth, 0), Vec3(0, 1, 0), deep);
-        m->indices.insert(m->indices.end(), {c, f1, f0});
-    }
-    m->subMeshes.push_back({0, static_cast<std::uint32_t>(m->indices.size())});
-    m->boundsMin = Vec3(-kHoleRadius, -depth, -kHoleRadius);
-    m->boundsMax = Vec3(kHoleRadius, 0.0f, kHoleRadius);
-    return m;
-}
-
 std::vector<Vec2> circle(float radius, int points) {
     std::vector<Vec2> out;
     out.reserve(static_cast<std::size_t>(points));
@@ -219,12 +185,8 @@ void buildHoleContent(SceneContext& ctx) {
     auto* maskShape = mask->addComponent<pg::HoleMaskShape>();
     maskShape->radius = kHoleRadius;
     maskShape->sides = 48;
-    {
-        auto* r = mask->addComponent<pg::MeshRenderer>();
-        r->mesh = throatMesh();
-        r->materials = {models::material("hole-throat", pg::Color(1.0f))};
-        r->castShadow = false;
-    }
+    // The renderer draws the pit below the opening: dark walls and floor, deep enough for
+    // swallowed characters to drop out of sight.
     mask->addComponent<pg::Rigidbody>()->isKinematic = true;
     auto* maskCol = mask->addComponent<pg::SphereCollider>();
     maskCol->radius = kHoleRadius;

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <glm/gtc/matrix_transform.hpp>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <unordered_map>
@@ -441,7 +443,21 @@ bool GLRenderer::usingFallbackFont() const { return impl_->ui->usingFallbackFont
 bool GLRenderer::lastCaptureWritten() const { return impl_->lastCaptureWritten; }
 const std::string& GLRenderer::lastCapturePath() const { return impl_->lastCapturePath; }
 
-void GLRenderer::render(Scene& scene) { impl_->render(scene); }
+void GLRenderer::render(Scene& scene) {
+    static const bool debug = std::getenv("PITGOBBLER_RENDER_DEBUG") != nullptr;
+    auto t0 = std::chrono::steady_clock::now();
+    impl_->render(scene);
+    if (debug) {
+        glFinish();
+        static double total = 0.0;
+        static int n = 0;
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (++n % 30 == 0) {
+            std::fprintf(stderr, "render: %.2f ms per frame\n", total / 30.0);
+            total = 0.0;
+        }
+    }
+}
 
 void GLRenderer::Impl::render(Scene& scene) {
     ++frame;
@@ -473,7 +489,18 @@ void GLRenderer::Impl::render(Scene& scene) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     const Camera* camera = Camera::main();
+    static const bool debug = std::getenv("PITGOBBLER_RENDER_DEBUG") != nullptr;
+    auto t0 = std::chrono::steady_clock::now();
     if (camera) renderWorld(scene, *camera, sky);
+    if (debug) {
+        glFinish();
+        static double t = 0;
+        t += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (frame % 30 == 0) {
+            std::fprintf(stderr, "  world %.2f ms\n", t / 30);
+            t = 0;
+        }
+    }
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
@@ -487,7 +514,17 @@ void GLRenderer::Impl::render(Scene& scene) {
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
+    auto t1 = std::chrono::steady_clock::now();
     ui->draw(scene, camera);
+    if (debug) {
+        glFinish();
+        static double t = 0;
+        t += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+        if (frame % 30 == 0) {
+            std::fprintf(stderr, "  ui %.2f ms\n", t / 30);
+            t = 0;
+        }
+    }
     stats.uiDrawCalls = ui->lastDrawCalls();
 
     if (!pendingCapture.empty()) writeCapture(dw, dh);
@@ -503,6 +540,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     const Vec3 camPos = camera.transform().position();
     const Vec3 camForward = camera.transform().forward();
 
+    const auto collectStart = std::chrono::steady_clock::now();
     batchIndex.clear();
     for (std::size_t i = 0; i < batchCount; ++i) batches[i].items.clear();
     batchCount = 0;
@@ -511,6 +549,9 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     shadows.clear();
     effects.beginFrame();
     const float particleDt = Engine::paused() ? 0.0f : Time::unscaledDeltaTime();
+    const bool fogHidesFar = RenderSettings::fogFollowsSky && RenderSettings::skyMaterial &&
+                             RenderSettings::fogEnd > RenderSettings::fogStart;
+    const float fogEnd = RenderSettings::fogEnd;
     const double now = Time::time();
 
     scene.forEachObject([&](GameObject& o) {
@@ -557,6 +598,11 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
                 ++stats.culled;
                 return;
             }
+        // Wholly inside the sky-coloured fog it would be drawn in the sky's own colour.
+        if (fogHidesFar && glm::length(centre - camPos) - radius > fogEnd) {
+            ++stats.culled;
+            return;
+        }
         ++stats.instances;
         const std::uint32_t groups = static_cast<std::uint32_t>(gpu->groups.size());
         for (std::uint32_t gi = 0; gi < groups; ++gi) {
@@ -604,6 +650,13 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         }
     });
     effects.endFrame();
+    if (std::getenv("PITGOBBLER_RENDER_DEBUG") && frame % 30 == 0) {
+        glFinish();
+        std::fprintf(stderr, "  collect %.2f ms\n",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                               collectStart)
+                         .count());
+    }
 
     // One instance stream for the frame: mesh groups, then the hole's and shadows' own.
     instanceStream.clear();
@@ -631,12 +684,12 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     Vec3 sun = RenderSettings::sunDirection;
     sun = glm::length(sun) > 0.0f ? glm::normalize(sun) : Vec3(0, -1, 0);
     meshProgram.set("uSunDir", sun);
-    meshProgram.set("uSunColor", Vec3(1.0f, 0.95f, 0.86f) * 0.6f);
-    Vec3 skyTint = glm::mix(Vec3(1.0f), Vec3(sky), 0.35f);
-    meshProgram.set("uSkyAmbient", skyTint * 0.58f);
-    meshProgram.set("uGroundAmbient", Vec3(0.42f, 0.39f, 0.40f));
-    // Far street melts into a haze of the sky's colour.
-    meshProgram.set("uFogColor", glm::mix(Vec3(sky), Vec3(1.0f), 0.18f));
+    meshProgram.set("uSunColor", Vec3(1.0f, 0.95f, 0.86f) * 0.55f);
+    Vec3 skyTint = glm::mix(Vec3(1.0f), Vec3(sky), 0.3f);
+    meshProgram.set("uSkyAmbient", skyTint * 0.68f);
+    meshProgram.set("uGroundAmbient", Vec3(0.52f, 0.49f, 0.50f));
+    const bool skyFog = RenderSettings::fogFollowsSky && RenderSettings::skyMaterial;
+    meshProgram.set("uFogColor", skyFog ? Vec3(sky) : Vec3(RenderSettings::fogColor));
     meshProgram.set("uFog", Vec2(RenderSettings::fogStart, RenderSettings::fogEnd));
 
     glEnable(GL_DEPTH_TEST);
@@ -670,6 +723,13 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         else
             glStencilFunc(GL_ALWAYS, 0, 0xFF);
     };
+    if (std::getenv("PITGOBBLER_RENDER_DEBUG") && frame % 60 == 0) {
+        for (Batch* b : opaque) {
+            auto src = b->gpu->source.lock();
+            std::fprintf(stderr, "batch %-28s x%-5zu %7zu tris\n", src ? src->name.c_str() : "?",
+                         b->items.size(), b->items.size() * b->group.indexCount / 3);
+        }
+    }
     for (Batch* b : opaque) {
         stencilFor(b->key.outsideHole);
         setLooks(b->key.looks);

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "backends/imgui_impl_opengl3.h"
@@ -27,8 +28,6 @@ ImU32 toU32(Color c) {
 }
 
 Color shadeOf(Color c, float k) { return Color(Vec3(c) * k, c.a); }
-
-const Color kOutline{0.12f, 0.06f, 0.22f, 0.75f};
 
 bool namedColor(const std::string& name, Color& out) {
     struct Named {
@@ -128,14 +127,14 @@ Vec2 UIPass::textSize(const std::string& text, float size, bool bold) const {
 }
 
 void UIPass::drawText(ImDrawList* dl, const std::string& text, Vec2 p, float size, bool bold,
-                      Color color, bool outline) const {
+                      Color color, bool outline, Color outlineColor) const {
     if (text.empty() || color.a <= 0.0f) return;
     ImFont* f = font(bold, size);
     const char* b = text.c_str();
     const char* e = b + text.size();
     if (outline) {
         float r = std::max(1.0f, size * 0.055f);
-        Color oc = kOutline;
+        Color oc = outlineColor;
         oc.a *= color.a;
         ImU32 o = toU32(oc);
         // A soft drop below and a ring around: readable on any sky or street.
@@ -157,15 +156,21 @@ void UIPass::drawLabels(Scene& scene, const Camera& camera) {
     scene.forEachObject([&](GameObject& o) {
         auto* t = o.getComponent<TextMesh>();
         if (!t || t->text.empty() || !o.activeInHierarchy()) return;
-        Vec3 sp = camera.worldToScreenPoint(o.transform().position());
+        // A label rising out of the pit pops up from the street: below it, the ground
+        // would hide it.
+        Vec3 wp = o.transform().position();
+        wp.y = std::max(wp.y, 0.2f);
+        Vec3 sp = camera.worldToScreenPoint(wp);
         if (sp.z <= camera.nearClip) return;
         float worldHeight = t->characterSize * o.transform().lossyScale().y;
         float px = worldHeight * (h * 0.5f) / (tanHalf * sp.z) * ratio_.y;
         if (px < 2.0f) return;
-        px = std::min(px, 400.0f);
+        px = std::min(px, 64.0f * ratio_.y * CanvasScaler::scale());
         Vec2 size = textSize(t->text, px, true);
         Vec2 c = toPixels(Vec2(sp));
-        drawText(dl, t->text, c - size * 0.5f, px, true, t->color, true);
+        // Score pops: the scored colour ringed in white, readable on asphalt and grass.
+        drawText(dl, t->text, c - size * 0.5f, px, true, t->color, true,
+                 Color(1.0f, 1.0f, 1.0f, 0.95f));
     });
 }
 
@@ -379,7 +384,7 @@ void UIPass::beginArea(const GUIRect& r, bool boxStyle) {
         ImDrawList* dl = ImGui::GetForegroundDrawList();
         dl->AddRectFilled(ImVec2(r.x * ratio_.x, r.y * ratio_.y),
                           ImVec2((r.x + r.width) * ratio_.x, (r.y + r.height) * ratio_.y),
-                          IM_COL32(20, 16, 36, 150), 6.0f * ratio_.y);
+                          IM_COL32(20, 16, 36, 70), 8.0f * ratio_.y);
     }
 }
 

@@ -53,7 +53,7 @@ public:
 private:
     ImFont* font(bool bold, float pixelSize) const;
     void drawText(ImDrawList* dl, const std::string& text, Vec2 topLeft, float size, bool bold,
-                  Color color, bool outline) const;
+                  Color color, bool outline, Color outlineColor = Color(0.12f, 0.06f, 0.22f, 0.75f)) const;
     Vec2 textSize(const std::string& text, float size, bool bold) const;
     void drawLabels(Scene& scene, const Camera& camera);
     void drawWidget(ImDrawList* dl, GameObject& obj);
