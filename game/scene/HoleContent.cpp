@@ -236,6 +236,8 @@ void buildHoleContent(SceneContext& ctx) {
     manager->ground2DColider = ground2DCol;
     manager->generatedMeshCollider = holedCol;
     manager->groundCollider = groundCol;
+    // Kinematic, so that its trigger also finds bodies that have come to rest.
+    holeForObj->addComponent<pg::Rigidbody>()->isKinematic = true;
     auto* volume = holeForObj->addComponent<pg::BoxCollider>();
     volume->size = Vec3(1.5f, 2.0f, 1.5f);
     volume->isTrigger = true;

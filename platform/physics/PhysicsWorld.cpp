@@ -2,9 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
-#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -26,7 +24,6 @@ struct Record {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
-    std::unique_ptr<btTriangleInfoMap> edgeInfo;
     ColliderShape desc;  // without its mesh: the world keeps no mesh alive
     std::uint64_t meshId = 0;
     Vec3 scale{1.0f};
@@ -62,6 +59,10 @@ struct PairFilter : btOverlapFilterCallback {
         if (a->motion == Motion::Static && b->motion == Motion::Static) return false;
         if (!a->trigger && !b->trigger)
             return a->motion == Motion::Dynamic || b->motion == Motion::Dynamic;
+        // Triggers report moving colliders and other triggers, not the static scenery.
+        if ((a->motion == Motion::Static && !a->trigger) ||
+            (b->motion == Motion::Static && !b->trigger))
+            return false;
         return true;
     }
 };
@@ -75,15 +76,6 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         return true;
     }
 };
-
-// Contacts against a triangle mesh take the triangle's face normal across the mesh's
-// inner edges; without it a box sliding or landing near a shared edge is tipped over.
-bool adjustMeshEdgeContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0,
-                           int index0, const btCollisionObjectWrapper* w1, int part1, int index1) {
-    btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
-    btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
-    return false;
-}
 
 std::uint64_t meshIdOf(const ColliderShape& d) { return d.mesh ? d.mesh->id : 0; }
 
@@ -110,10 +102,7 @@ struct PhysicsWorld::Impl {
     std::vector<PairKey> now;
     std::vector<std::pair<PairKey, int>> events;  // 0 enter, 1 stay, 2 exit
 
-    Impl() {
-        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-        gContactAddedCallback = &adjustMeshEdgeContact;
-    }
+    Impl() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter); }
 
     ~Impl() {
         for (auto& r : records)
@@ -150,7 +139,6 @@ struct PhysicsWorld::Impl {
         Vec3 s = absVec(scale);
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btTriangleMesh> tris;
-        std::unique_ptr<btTriangleInfoMap> edges;
         switch (d.kind) {
             case ColliderShape::Kind::Box: {
                 Vec3 h = absVec(d.size) * s * 0.5f;
@@ -199,10 +187,7 @@ struct PhysicsWorld::Impl {
                         tris->addTriangle(toBt(a * scale), toBt(b * scale), toBt(c * scale),
                                           false);
                     }
-                    auto bvh = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
-                    edges = std::make_unique<btTriangleInfoMap>();
-                    btGenerateInternalEdgeInfo(bvh.get(), edges.get());
-                    shape = std::move(bvh);
+                    shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
                 }
                 break;
             }
@@ -224,13 +209,6 @@ struct PhysicsWorld::Impl {
         // The old shape goes only now that nothing points at it.
         r.shape = std::move(shape);
         r.triangles = std::move(tris);
-        r.edgeInfo = std::move(edges);
-        if (r.edgeInfo)
-            r.body->setCollisionFlags(r.body->getCollisionFlags() |
-                                      btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-        else
-            r.body->setCollisionFlags(r.body->getCollisionFlags() &
-                                      ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         r.desc = d;
         r.desc.mesh = nullptr;
         r.meshId = meshIdOf(d);
@@ -252,6 +230,7 @@ struct PhysicsWorld::Impl {
         r.pos = pos;
         r.rot = rot;
         r.posed = true;
+        if (r.motion == Motion::Dynamic) r.body->activate(true);
     }
 
     void sync(Vec3 g) {
@@ -318,6 +297,7 @@ struct PhysicsWorld::Impl {
                     r.shape->calculateLocalInertia(mass, inertia);
                     body.setMassProps(mass, inertia);
                     body.updateInertiaTensor();
+                    body.activate(true);
                     r.mass = mass;
                 }
                 if (readd || rb->constraints != r.constraints) {
@@ -337,6 +317,7 @@ struct PhysicsWorld::Impl {
                                                      : body.getAngularVelocity();
                     body.setLinearVelocity(v * body.getLinearFactor());
                     body.setAngularVelocity(w * body.getAngularFactor());
+                    body.activate(true);
                 }
                 if (rb->drag != r.drag || rb->angularDrag != r.angularDrag) {
                     body.setDamping(std::clamp(rb->drag * 0.02f, 0.0f, 1.0f),
@@ -349,7 +330,10 @@ struct PhysicsWorld::Impl {
             if (readd) {
                 world.addRigidBody(&body);
                 r.inWorld = true;
-                if (motion != Motion::Static) body.setActivationState(DISABLE_DEACTIVATION);
+                // Kinematic bodies (and the triggers they carry) never sleep; a resting
+                // dynamic body may, and is woken by whatever changes around it.
+                if (motion == Motion::Kinematic) body.setActivationState(DISABLE_DEACTIVATION);
+                if (motion == Motion::Dynamic) body.forceActivationState(ACTIVE_TAG);
                 if (motion == Motion::Dynamic) {
                     body.setLinearVelocity(toBt(rb->velocity_) * body.getLinearFactor());
                     body.setAngularVelocity(toBt(rb->angularVelocity_) * body.getAngularFactor());
@@ -360,6 +344,7 @@ struct PhysicsWorld::Impl {
             Vec3 wantGravity = (motion == Motion::Dynamic && rb->useGravity) ? g : Vec3(0.0f);
             if (!(wantGravity == r.gravity)) {
                 body.setGravity(toBt(wantGravity));
+                if (motion == Motion::Dynamic) body.activate(true);
                 r.gravity = wantGravity;
             }
         }
@@ -519,7 +504,12 @@ void PhysicsWorld::step(float dt) {
         bool overlap = false;
         for (int j = 0; j < pm->getNumContacts(); ++j)
             if (pm->getContactPoint(j).getDistance() <= 0.0f) overlap = true;
-        if (overlap && a->inWorld && b->inWorld) now.push_back(keyOf(a->collider, b->collider));
+        if (overlap && a->inWorld && b->inWorld) {
+            now.push_back(keyOf(a->collider, b->collider));
+            // Whatever stands in a trigger stays awake: the ground under it may change.
+            if (a->motion == Motion::Dynamic) a->body->activate(true);
+            if (b->motion == Motion::Dynamic) b->body->activate(true);
+        }
         pm->clearManifold();
     }
 
