@@ -36,7 +36,7 @@ void Effects::spawnFirework(Emitter& e, Vec3 centre, const ParticleEffect& fx) {
                               fx.size;
     const Color& c = kFireworkColors[static_cast<std::size_t>(u(rng_) * 5.999f)];
     const Color& c2 = kFireworkColors[static_cast<std::size_t>(u(rng_) * 5.999f)];
-    const int n = 56;
+    const int n = 72;
     for (int i = 0; i < n && e.particles.size() < kMaxParticlesPerEmitter; ++i) {
         float z = u(rng_) * 2.0f - 1.0f, a = u(rng_) * kTau;
         float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
@@ -48,7 +48,7 @@ void Effects::spawnFirework(Emitter& e, Vec3 centre, const ParticleEffect& fx) {
         p.color = (i % 3 == 0) ? c2 : c;
         p.age = 0.0f;
         p.life = 0.9f + u(rng_) * 0.6f;
-        p.size = (0.1f + u(rng_) * 0.07f) * fx.size;
+        p.size = (0.15f + u(rng_) * 0.1f) * fx.size;
         p.spin = 0.0f;
         p.twinkle = false;
         e.particles.push_back(p);
