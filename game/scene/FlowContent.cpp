@@ -1,6 +1,7 @@
 #include "game/flow/GameManager.h"
 #include "game/scene/Models.h"
 #include "game/scene/SceneContext.h"
+#include "game/scene/Tuning.h"
 #include "game/scene/UIBuilder.h"
 #include "platform/engine/Render.h"
 
@@ -131,7 +132,7 @@ void buildFlowContent(SceneContext& ctx) {
     // Finish marker: an arch across the street. Beyond it lies the bonus zone.
     pg::GameObject* finish = s.createObject("Finish");
     finish->setTag("End");
-    finish->transform().setPosition(Vec3(19.12f, 0.0f, 78.0f));
+    finish->transform().setPosition(Vec3(tuning::kStreetX, 0.0f, tuning::kFinishZ));
     {
         models::MeshBuilder b("finish-arch");
         pg::Color pole = models::rgb(250, 250, 250), band = models::rgb(255, 70, 120);

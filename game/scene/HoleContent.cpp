@@ -7,16 +7,7 @@
 // street surface, y = 0. The player template is spawned 0.5552893 below it, so the ball
 // hangs under the template's root by that much; the chef entity takes the root's pose.
 //
-// Tuning (a level is about 110 units: start z = -5, finish z = 78, bonus zone to the
-// level-complete trigger at z = 103):
-//   ballSpeed 3.2 u/s      -> the finish after about 26 s;
-//   bonusBallSpeed 4.5 u/s -> at most about 5.5 s more through the bonus zone, where the
-//                             fast shrink usually ends the level sooner: 27 to 32 s a run;
-//   lerpSpeed 8 /s         -> a held finger closes 13 % of the sideways gap per frame at
-//                             60 fps: half the gap in about 0.09 s, 90 % in 0.3 s.
-// The follower trails the ball by d where its speed matches the ball's:
-//   d = 0.1 + 0.7 x ballSpeed / speed value, 1.28 units at the starting speed value 1.9,
-// so the speed upgrade tightens how closely the hole trails the ball.
+// The tuning values and the reasons for them are in Tuning.h.
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -25,6 +16,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelComplete.h"
 #include "game/hole/Dog.h"
+#include "game/scene/Tuning.h"
 #include "game/hole/FollowMaskHoleForObj.h"
 #include "game/hole/HoleManager.h"
 #include "game/hole/IncreaseHoleSystem.h"
@@ -49,16 +41,16 @@ constexpr float kStreetX = 19.12f;
 constexpr float kStartZ = -5.05f;
 constexpr float kSpawnDrop = 0.5552893f;  // the player template spawns this far below y = 0
 
-constexpr float kLerpSpeed = 8.0f;
-constexpr float kBallSpeed = 3.2f;
-constexpr float kBonusBallSpeed = 4.5f;
+constexpr float kLerpSpeed = tuning::kLerpSpeed;
+constexpr float kBallSpeed = tuning::kBallSpeed;
+constexpr float kBonusBallSpeed = tuning::kBonusBallSpeed;
 constexpr float kBallRadius = 0.25f;
 
 // The ground the ordinary bodies stand on, in world x and z.
 constexpr float kGroundMinX = kStreetX - 20.0f, kGroundMaxX = kStreetX + 20.0f;
 constexpr float kGroundMinZ = -40.0f, kGroundMaxZ = 150.0f;
 
-constexpr float kLevelCompleteZ = 103.0f;
+constexpr float kLevelCompleteZ = tuning::kLevelCompleteZ;
 constexpr float kHoleRadius = 0.5f;  // hole mask and outline at scale 1 (scale = holeSize)
 
 // Crowd characters' boxes belong to 0x50 and collide with 0x10: the hole's trigger is in
