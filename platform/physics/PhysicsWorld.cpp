@@ -113,7 +113,9 @@ struct PhysicsWorld::Impl {
         if (!r.inWorld || !r.body->getBroadphaseHandle()) return;
         broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
                                                                  &dispatcher);
-        r.body->activate(true);
+        // A static body stays asleep: awake, it would keep every resting body it touches
+        // in the narrow phase.
+        if (r.motion != Motion::Static) r.body->activate(true);
     }
 
     void applyIgnore(Record& a, Record& b, bool ignore) {
