@@ -126,11 +126,13 @@ struct PhysicsWorld::Impl {
         cleanPairs(b);
     }
 
-    void removeFromWorld(Record& r) {
+    // `keepOverlaps`: the body comes back within the same sync (a new shape, motion or
+    // trigger flag), so the overlaps it had still count and end with an exit.
+    void removeFromWorld(Record& r, bool keepOverlaps = false) {
         if (!r.inWorld) return;
         world.removeRigidBody(r.body.get());
         r.inWorld = false;
-        forgetTouching(r.collider);
+        if (!keepOverlaps) forgetTouching(r.collider);
     }
 
     void forgetTouching(Collider* c) {
@@ -260,7 +262,7 @@ struct PhysicsWorld::Impl {
                            (d.kind == ColliderShape::Kind::Mesh && motion != r.motion);
             bool readd = rebuild || motion != r.motion || r.trigger != r.collider->isTrigger ||
                          rb != r.rb || !r.inWorld;
-            if (readd) removeFromWorld(r);
+            if (readd) removeFromWorld(r, true);
             r.motion = motion;
             r.rb = rb;
             r.trigger = r.collider->isTrigger;
