@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <glm/gtc/matrix_transform.hpp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -147,8 +147,8 @@ std::shared_ptr<Mesh> makeDisc(int sides, Color color, Color edge) {
         m->colors.push_back(edge);
     }
     for (int i = 1; i <= sides; ++i)
-        m->indices.insert(m->indices.end(), {0u, static_cast<std::uint32_t>(i),
-                                             static_cast<std::uint32_t>(i + 1)});
+        m->indices.insert(m->indices.end(),
+                          {0u, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1)});
     m->subMeshes.push_back({0, static_cast<std::uint32_t>(m->indices.size())});
     m->boundsMin = Vec3(-1, 0, -1);
     m->boundsMax = Vec3(1, 0, 1);
@@ -295,13 +295,14 @@ struct GLRenderer::Impl {
         // Runs of up to four adjacent sub-meshes become one draw.
         for (std::uint32_t i = 0; i < subs.size(); ++i) {
             const Mesh::SubMesh& sm = subs[i];
-            bool extend = !g->groups.empty() && g->groups.back().slots < kSlots &&
-                          g->groups.back().firstIndex + g->groups.back().indexCount == sm.firstIndex;
+            bool extend =
+                !g->groups.empty() && g->groups.back().slots < kSlots &&
+                g->groups.back().firstIndex + g->groups.back().indexCount == sm.firstIndex;
             if (!extend) g->groups.push_back({sm.firstIndex, 0, i, 0});
             DrawGroup& grp = g->groups.back();
             const float slot = static_cast<float>(grp.slots);
-            for (std::uint32_t k = sm.firstIndex; k < sm.firstIndex + sm.indexCount && k < indices.size();
-                 ++k)
+            for (std::uint32_t k = sm.firstIndex;
+                 k < sm.firstIndex + sm.indexCount && k < indices.size(); ++k)
                 if (indices[k] < n) verts[indices[k]].slot = slot;
             grp.indexCount += sm.indexCount;
             ++grp.slots;
@@ -426,8 +427,8 @@ GLRenderer::GLRenderer(Window& window, Options options)
 #else
     const std::string defaultFonts = "/usr/share/fonts/truetype/comfortaa";
 #endif
-    im.ui = std::make_unique<UIPass>(window, im.options.fontDir.empty() ? defaultFonts
-                                                                        : im.options.fontDir);
+    im.ui = std::make_unique<UIPass>(
+        window, im.options.fontDir.empty() ? defaultFonts : im.options.fontDir);
     ScreenCapture::setHandler(
         [](const std::string& path, void* ctx) {
             static_cast<Impl*>(ctx)->pendingCapture = path;
@@ -436,12 +437,22 @@ GLRenderer::GLRenderer(Window& window, Options options)
         &im);
 }
 
-GLRenderer::~GLRenderer() { ScreenCapture::setHandler(nullptr, nullptr); }
+GLRenderer::~GLRenderer() {
+    ScreenCapture::setHandler(nullptr, nullptr);
+}
 
-const RenderStats& GLRenderer::stats() const { return impl_->stats; }
-bool GLRenderer::usingFallbackFont() const { return impl_->ui->usingFallbackFont(); }
-bool GLRenderer::lastCaptureWritten() const { return impl_->lastCaptureWritten; }
-const std::string& GLRenderer::lastCapturePath() const { return impl_->lastCapturePath; }
+const RenderStats& GLRenderer::stats() const {
+    return impl_->stats;
+}
+bool GLRenderer::usingFallbackFont() const {
+    return impl_->ui->usingFallbackFont();
+}
+bool GLRenderer::lastCaptureWritten() const {
+    return impl_->lastCaptureWritten;
+}
+const std::string& GLRenderer::lastCapturePath() const {
+    return impl_->lastCapturePath;
+}
 
 void GLRenderer::render(Scene& scene) {
     static const bool debug = std::getenv("PITGOBBLER_RENDER_DEBUG") != nullptr;
@@ -451,7 +462,8 @@ void GLRenderer::render(Scene& scene) {
         glFinish();
         static double total = 0.0;
         static int n = 0;
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                     .count();
         if (++n % 30 == 0) {
             std::fprintf(stderr, "render: %.2f ms per frame\n", total / 30.0);
             total = 0.0;
@@ -474,8 +486,8 @@ void GLRenderer::Impl::render(Scene& scene) {
     stats.renderWidth = rw;
     stats.renderHeight = rh;
 
-    Color sky = RenderSettings::skyMaterial ? RenderSettings::skyMaterial->color
-                                            : RenderSettings::fogColor;
+    Color sky =
+        RenderSettings::skyMaterial ? RenderSettings::skyMaterial->color : RenderSettings::fogColor;
     sky.a = 1.0f;
     glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
     glViewport(0, 0, rw, rh);
@@ -495,7 +507,8 @@ void GLRenderer::Impl::render(Scene& scene) {
     if (debug) {
         glFinish();
         static double t = 0;
-        t += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        t += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                 .count();
         if (frame % 30 == 0) {
             std::fprintf(stderr, "  world %.2f ms\n", t / 30);
             t = 0;
@@ -519,7 +532,8 @@ void GLRenderer::Impl::render(Scene& scene) {
     if (debug) {
         glFinish();
         static double t = 0;
-        t += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+        t += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1)
+                 .count();
         if (frame % 30 == 0) {
             std::fprintf(stderr, "  ui %.2f ms\n", t / 30);
             t = 0;
@@ -797,7 +811,8 @@ void GLRenderer::Impl::writeCapture(int w, int h) {
     pendingCapture.clear();
     lastCapturePath = path;
     lastCaptureWritten = false;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
+                                      4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

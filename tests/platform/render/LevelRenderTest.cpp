@@ -28,7 +28,7 @@ struct LevelShot {
     pg::Color sky{0.0f};
     std::vector<pg::Color> skyTable;
     bool hasHole = false;
-    pg::Vec2 hole{0.0f};   // screen pixels, origin top-left
+    pg::Vec2 hole{0.0f};  // screen pixels, origin top-left
     float holeRadiusPx = 0.0f;
 };
 
@@ -44,9 +44,8 @@ LevelShot shoot(render_test::Offscreen& gl, int level, int frames) {
     h.frames(std::max(0, frames - 32));
     pg::Engine::setRenderer(gl.renderer.get());
     h.frames(30);
-    const fs::path path = fs::temp_directory_path() /
-                          ("pg-level-" + std::to_string(::getpid()) + "-" + std::to_string(level) +
-                           ".png");
+    const fs::path path = fs::temp_directory_path() / ("pg-level-" + std::to_string(::getpid()) +
+                                                       "-" + std::to_string(level) + ".png");
     EXPECT_TRUE(pg::ScreenCapture::captureScreenshot(path.string()));
     h.frame();
     EXPECT_TRUE(gl.renderer->lastCaptureWritten());
@@ -61,7 +60,8 @@ LevelShot shoot(render_test::Offscreen& gl, int level, int frames) {
         if (!mask || !cam || !o.activeInHierarchy()) return;
         pg::Vec3 p = o.transform().position();
         pg::Vec3 c = cam->worldToScreenPoint(p);
-        pg::Vec3 e = cam->worldToScreenPoint(p + pg::Vec3(mask->radius * o.transform().lossyScale().x, 0, 0));
+        pg::Vec3 e = cam->worldToScreenPoint(
+            p + pg::Vec3(mask->radius * o.transform().lossyScale().x, 0, 0));
         shot.hasHole = true;
         shot.hole = pg::Vec2(c.x, 960.0f - c.y);
         shot.holeRadiusPx = std::fabs(e.x - c.x);
@@ -71,7 +71,7 @@ LevelShot shoot(render_test::Offscreen& gl, int level, int frames) {
 }
 
 class LevelRenderTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         gl_ = new render_test::Offscreen();
         if (!gl_->open()) GTEST_SKIP() << "no offscreen GL: " << gl_->error;
