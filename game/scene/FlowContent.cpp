@@ -20,8 +20,8 @@ pg::GameObject* makeScoreLabelTemplate(pg::Scene& s) {
     text->color = pg::Color(1.0f);
     text->characterSize = 1.0f;
     auto* p = t->addComponent<pfPOINT>();
-    p->lifetime = 1.0f;
-    p->riseSpeed = 1.4f;
+    p->lifetime = 0.7f;  // short and quick: a run swallows several a second
+    p->riseSpeed = 2.4f;
     return t;
 }
 
