@@ -24,6 +24,8 @@ constexpr float kRowDepth = 1.2f;
 // Another lane must be this much better before the hole leaves the one it is on: the hole
 // trails the ball and needs most of a second to change lanes.
 constexpr float kStickiness = 1.3f;
+// Weight of the row after the nearest one: a lane good for both saves a lane change.
+constexpr float kNextRowWeight = 0.6f;
 
 float laneX(int bin) {
     return kCentre - kHalfWidth + (2.0f * kHalfWidth) * static_cast<float>(bin) / (kBins - 1);
@@ -69,13 +71,23 @@ void Autoplay::drive(pg::ScriptedInput& input) {
     for (const auto& it : items_)
         if (it.z - hole.z > kPassed && std::fabs(it.x - kCentre) < kHalfWidth + 0.5f)
             rowZ = std::min(rowZ, it.z);
+    float nextZ = 1e9f;
+    for (const auto& it : items_)
+        if (it.z > rowZ + kRowDepth && std::fabs(it.x - kCentre) < kHalfWidth + 0.5f)
+            nextZ = std::min(nextZ, it.z);
     std::array<float, kBins> weight{};
     for (const auto& it : items_) {
-        if (it.z < rowZ - 0.05f || it.z > rowZ + kRowDepth) continue;
+        float k;
+        if (it.z >= rowZ - 0.05f && it.z <= rowZ + kRowDepth)
+            k = 1.0f;
+        else if (it.z >= nextZ - 0.05f && it.z <= nextZ + kRowDepth)
+            k = kNextRowWeight;
+        else
+            continue;
         for (int b = 0; b < kBins; ++b) {
             float d = std::fabs(laneX(b) - it.x);
             if (d < reach)
-                weight[static_cast<std::size_t>(b)] += it.value * (1.0f - 0.5f * d / reach);
+                weight[static_cast<std::size_t>(b)] += k * it.value * (1.0f - 0.5f * d / reach);
         }
     }
 

@@ -12,7 +12,7 @@
 //
 // With ballSpeed 2.8, leftandrightmax 1.25 and the finish at 86: no input loses levels
 // 1 to 6 (it swallows 80..137 characters, only the formations on the centre line); the
-// autoplay clears levels 1 to 20 in a row (230..370 characters); a level lasts 33 to 36 s.
+// autoplay clears levels 1 to 40 in a row (240..390 characters); a level lasts 33 to 36 s.
 // Faster balls (3.0 and up) or a finish at 84 or nearer let a straight line survive on
 // some levels; side formations closer than 1.15 let a straight line eat into them;
 // farther than 1.5 the autoplay (and a player) cannot reach enough of them in time.
