@@ -9,6 +9,7 @@
 #include "game/crowd/EntitySpawnerBlob.h"
 #include "game/crowd/GameObectManager.h"
 #include "game/crowd/PnjOther.h"
+#include "game/scene/Tuning.h"
 #include "game/scene/Models.h"
 #include "game/scene/SceneContext.h"
 #include "platform/anim/MeshAnimator.h"
@@ -25,7 +26,7 @@ using pg::Vec3;
 namespace {
 
 // Editor values of the spawner.
-constexpr float kLeftAndRightMax = 1.3f;
+constexpr float kLeftAndRightMax = tuning::kLeftAndRightMax;
 const Vec3 kSpawnerPosition(19.12f, 0.0f, 6.2f);
 // Prop cubes: an ordinary swallowable kind (scores level + 16).
 constexpr int kPropCubeKind = 5;

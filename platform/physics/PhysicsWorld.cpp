@@ -2,9 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
-#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -27,7 +25,6 @@ struct Record {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
-    std::unique_ptr<btTriangleInfoMap> edgeInfo;
     ColliderShape desc;  // without its mesh: the world keeps no mesh alive
     std::uint64_t meshId = 0;
     Vec3 scale{1.0f};
@@ -63,6 +60,10 @@ struct PairFilter : btOverlapFilterCallback {
         if (a->motion == Motion::Static && b->motion == Motion::Static) return false;
         if (!a->trigger && !b->trigger)
             return a->motion == Motion::Dynamic || b->motion == Motion::Dynamic;
+        // Triggers report moving colliders and other triggers, not the static scenery.
+        if ((a->motion == Motion::Static && !a->trigger) ||
+            (b->motion == Motion::Static && !b->trigger))
+            return false;
         return true;
     }
 };
@@ -76,15 +77,6 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         return true;
     }
 };
-
-// Contacts against a triangle mesh take the triangle's face normal across the mesh's
-// inner edges; without it a box sliding or landing near a shared edge is tipped over.
-bool adjustMeshEdgeContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0,
-                           int index0, const btCollisionObjectWrapper* w1, int part1, int index1) {
-    btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
-    btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
-    return false;
-}
 
 std::uint64_t meshIdOf(const ColliderShape& d) { return d.mesh ? d.mesh->id : 0; }
 
@@ -113,10 +105,7 @@ struct PhysicsWorld::Impl {
     std::vector<PairKey> now;
     std::vector<std::pair<PairKey, int>> events;  // 0 enter, 1 stay, 2 exit
 
-    Impl() {
-        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-        gContactAddedCallback = &adjustMeshEdgeContact;
-    }
+    Impl() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter); }
 
     ~Impl() {
         for (auto& r : records)
@@ -127,7 +116,9 @@ struct PhysicsWorld::Impl {
         if (!r.inWorld || !r.body->getBroadphaseHandle()) return;
         broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
                                                                  &dispatcher);
-        r.body->activate(true);
+        // A static body stays asleep: awake, it would keep every resting body it touches
+        // in the narrow phase.
+        if (r.motion != Motion::Static) r.body->activate(true);
     }
 
     void applyIgnore(Record& a, Record& b, bool ignore) {
@@ -138,11 +129,13 @@ struct PhysicsWorld::Impl {
         cleanPairs(b);
     }
 
-    void removeFromWorld(Record& r) {
+    // `keepOverlaps`: the body comes back within the same sync (a new shape, motion or
+    // trigger flag), so the overlaps it had still count and end with an exit.
+    void removeFromWorld(Record& r, bool keepOverlaps = false) {
         if (!r.inWorld) return;
         world.removeRigidBody(r.body.get());
         r.inWorld = false;
-        forgetTouching(r.collider);
+        if (!keepOverlaps) forgetTouching(r.collider);
     }
 
     void forgetTouching(Collider* c) {
@@ -192,8 +185,8 @@ struct PhysicsWorld::Impl {
     }
 
     // Remakes the shape in its own storage and keeps the body in the world with its pairs
-    // (a collider that follows the hole's size changes every step): no allocation, and a
-    // trigger's overlaps go on as they were, so its enter and exit reports stay right.
+    // (colliders that follow the hole's size change every step): no allocation, and a
+    // trigger's overlaps go on as they were.
     void resizePrimitive(Record& r, const ColliderShape& d, Vec3 scale) {
         btCollisionShape* shape = r.shape.get();
         shape->~btCollisionShape();
@@ -209,10 +202,53 @@ struct PhysicsWorld::Impl {
         r.mass = -1.0f;  // inertia follows the shape
     }
 
+    // Whether a static triangle mesh can take its collider's new mesh where it is: same
+    // settings and scale, as many triangles (the holed ground, rebuilt as the hole moves).
+    static bool canRewriteMesh(const Record& r, const ColliderShape& key, const ColliderShape& d,
+                               Vec3 scale, Motion motion) {
+        return r.hasShape && r.triangles && d.kind == ColliderShape::Kind::Mesh && !d.convex &&
+               d.mesh && motion == Motion::Static && r.motion == Motion::Static &&
+               key == r.desc && scale == r.scale &&
+               d.mesh->indices.size() / 3 ==
+                   static_cast<std::size_t>(r.triangles->getNumTriangles()) &&
+               !d.mesh->indices.empty();
+    }
+
+    // Same Bullet objects, new vertices: the tree is refitted and the mesh's contact
+    // points dropped (its pairs stay), so the rewrite allocates nothing.
+    void rewriteMesh(Record& r, const ColliderShape& d) {
+        const Mesh& m = *d.mesh;
+        unsigned char* verts = nullptr;
+        unsigned char* indices = nullptr;
+        int numVerts = 0, stride = 0, indexStride = 0, numFaces = 0;
+        PHY_ScalarType type, indexType;
+        r.triangles->getLockedVertexIndexBase(&verts, numVerts, type, stride, &indices,
+                                              indexStride, numFaces, indexType, 0);
+        // Triangles were added without merging vertices: triangle t owns vertices 3t..3t+2.
+        assert(type == PHY_FLOAT && static_cast<std::size_t>(numVerts) == m.indices.size());
+        for (std::size_t i = 0; i < m.indices.size(); ++i) {
+            const btVector3 p = toBt(m.positions[m.indices[i]] * r.scale);
+            auto* v = reinterpret_cast<float*>(verts + i * static_cast<std::size_t>(stride));
+            v[0] = p.x();
+            v[1] = p.y();
+            v[2] = p.z();
+        }
+        r.triangles->unLockVertexBase(0);
+        auto* bvh = static_cast<btBvhTriangleMeshShape*>(r.shape.get());
+        btVector3 lo, hi;
+        r.triangles->calculateAabbBruteForce(lo, hi);
+        bvh->refitTree(lo, hi);
+        r.body->setCollisionShape(bvh);
+        // As a rebuild would: old contact points go, and the static mesh stays asleep.
+        if (r.inWorld && r.body->getBroadphaseHandle())
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
+                                                                     &dispatcher);
+        r.meshId = meshIdOf(d);
+    }
+
     void buildShape(Record& r, const ColliderShape& d, Vec3 scale) {
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btTriangleMesh> tris;
-        std::unique_ptr<btTriangleInfoMap> edges;
         switch (d.kind) {
             case ColliderShape::Kind::Box:
             case ColliderShape::Kind::Sphere:
@@ -240,10 +276,7 @@ struct PhysicsWorld::Impl {
                         tris->addTriangle(toBt(a * scale), toBt(b * scale), toBt(c * scale),
                                           false);
                     }
-                    auto bvh = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
-                    edges = std::make_unique<btTriangleInfoMap>();
-                    btGenerateInternalEdgeInfo(bvh.get(), edges.get());
-                    shape = std::move(bvh);
+                    shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
                 }
                 break;
             }
@@ -265,65 +298,12 @@ struct PhysicsWorld::Impl {
         // The old shape goes only now that nothing points at it.
         r.shape = std::move(shape);
         r.triangles = std::move(tris);
-        r.edgeInfo = std::move(edges);
-        if (r.edgeInfo)
-            r.body->setCollisionFlags(r.body->getCollisionFlags() |
-                                      btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-        else
-            r.body->setCollisionFlags(r.body->getCollisionFlags() &
-                                      ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         r.desc = d;
         r.desc.mesh = nullptr;
         r.meshId = meshIdOf(d);
         r.scale = scale;
         r.hasShape = true;
         r.mass = -1.0f;  // inertia follows the shape
-    }
-
-    // Whether a static triangle mesh can take its collider's new mesh where it is: same
-    // settings and scale, as many triangles (the holed ground, rebuilt at every step).
-    static bool canRewriteMesh(const Record& r, const ColliderShape& key, const ColliderShape& d,
-                               Vec3 scale, Motion motion) {
-        return r.hasShape && r.triangles && r.edgeInfo && d.kind == ColliderShape::Kind::Mesh &&
-               !d.convex && d.mesh && motion == Motion::Static && r.motion == Motion::Static &&
-               key == r.desc && scale == r.scale &&
-               d.mesh->indices.size() / 3 ==
-                   static_cast<std::size_t>(r.triangles->getNumTriangles()) &&
-               !d.mesh->indices.empty();
-    }
-
-    // Same Bullet objects, new vertices: the tree is refitted, the edge data redone and the
-    // mesh's contact points dropped (its pairs stay), so the rewrite allocates nothing.
-    void rewriteMesh(Record& r, const ColliderShape& d) {
-        const Mesh& m = *d.mesh;
-        unsigned char* verts = nullptr;
-        unsigned char* indices = nullptr;
-        int numVerts = 0, stride = 0, indexStride = 0, numFaces = 0;
-        PHY_ScalarType type, indexType;
-        r.triangles->getLockedVertexIndexBase(&verts, numVerts, type, stride, &indices,
-                                              indexStride, numFaces, indexType, 0);
-        // Triangles were added without merging vertices: triangle t owns vertices 3t..3t+2.
-        assert(type == PHY_FLOAT && static_cast<std::size_t>(numVerts) == m.indices.size());
-        for (std::size_t i = 0; i < m.indices.size(); ++i) {
-            const btVector3 p = toBt(m.positions[m.indices[i]] * r.scale);
-            auto* v = reinterpret_cast<float*>(verts + i * static_cast<std::size_t>(stride));
-            v[0] = p.x();
-            v[1] = p.y();
-            v[2] = p.z();
-        }
-        r.triangles->unLockVertexBase(0);
-        auto* bvh = static_cast<btBvhTriangleMeshShape*>(r.shape.get());
-        btVector3 lo, hi;
-        r.triangles->calculateAabbBruteForce(lo, hi);
-        bvh->refitTree(lo, hi);
-        for (int i = 0; i < r.edgeInfo->size(); ++i) *r.edgeInfo->getAtIndex(i) = btTriangleInfo();
-        bvh->setTriangleInfoMap(nullptr);  // the generator leaves a shape with a map alone
-        btGenerateInternalEdgeInfo(bvh, r.edgeInfo.get());
-        r.body->setCollisionShape(bvh);
-        if (r.inWorld && r.body->getBroadphaseHandle())
-            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
-                                                                     &dispatcher);
-        r.meshId = meshIdOf(d);
     }
 
     Vec3 bodyOffset(const Record& r) const {
@@ -339,6 +319,7 @@ struct PhysicsWorld::Impl {
         r.pos = pos;
         r.rot = rot;
         r.posed = true;
+        if (r.motion == Motion::Dynamic) r.body->activate(true);
     }
 
     void sync(Vec3 g) {
@@ -369,7 +350,7 @@ struct PhysicsWorld::Impl {
             const bool rewrite = rebuild && sameBody && canRewriteMesh(r, key, d, scale, motion);
             const bool resize = rebuild && sameBody && !rewrite && canResizePrimitive(r, d);
             bool readd = (rebuild && !rewrite && !resize) || !sameBody;
-            if (readd) removeFromWorld(r);
+            if (readd) removeFromWorld(r, true);
             r.motion = motion;
             r.rb = rb;
             r.trigger = r.collider->isTrigger;
@@ -413,6 +394,7 @@ struct PhysicsWorld::Impl {
                     r.shape->calculateLocalInertia(mass, inertia);
                     body.setMassProps(mass, inertia);
                     body.updateInertiaTensor();
+                    body.activate(true);
                     r.mass = mass;
                 }
                 if (readd || rb->constraints != r.constraints) {
@@ -432,6 +414,7 @@ struct PhysicsWorld::Impl {
                                                      : body.getAngularVelocity();
                     body.setLinearVelocity(v * body.getLinearFactor());
                     body.setAngularVelocity(w * body.getAngularFactor());
+                    body.activate(true);
                 }
                 if (rb->drag != r.drag || rb->angularDrag != r.angularDrag) {
                     body.setDamping(std::clamp(rb->drag * 0.02f, 0.0f, 1.0f),
@@ -444,7 +427,10 @@ struct PhysicsWorld::Impl {
             if (readd) {
                 world.addRigidBody(&body);
                 r.inWorld = true;
-                if (motion != Motion::Static) body.setActivationState(DISABLE_DEACTIVATION);
+                // Kinematic bodies (and the triggers they carry) never sleep; a resting
+                // dynamic body may, and is woken by whatever changes around it.
+                if (motion == Motion::Kinematic) body.setActivationState(DISABLE_DEACTIVATION);
+                if (motion == Motion::Dynamic) body.forceActivationState(ACTIVE_TAG);
                 if (motion == Motion::Dynamic) {
                     body.setLinearVelocity(toBt(rb->velocity_) * body.getLinearFactor());
                     body.setAngularVelocity(toBt(rb->angularVelocity_) * body.getAngularFactor());
@@ -455,6 +441,7 @@ struct PhysicsWorld::Impl {
             Vec3 wantGravity = (motion == Motion::Dynamic && rb->useGravity) ? g : Vec3(0.0f);
             if (!(wantGravity == r.gravity)) {
                 body.setGravity(toBt(wantGravity));
+                if (motion == Motion::Dynamic) body.activate(true);
                 r.gravity = wantGravity;
             }
         }
@@ -611,7 +598,12 @@ void PhysicsWorld::step(float dt) {
         bool overlap = false;
         for (int j = 0; j < pm->getNumContacts(); ++j)
             if (pm->getContactPoint(j).getDistance() <= 0.0f) overlap = true;
-        if (overlap && a->inWorld && b->inWorld) now.push_back(keyOf(a->collider, b->collider));
+        if (overlap && a->inWorld && b->inWorld) {
+            now.push_back(keyOf(a->collider, b->collider));
+            // Whatever stands in a trigger stays awake: the ground under it may change.
+            if (a->motion == Motion::Dynamic) a->body->activate(true);
+            if (b->motion == Motion::Dynamic) b->body->activate(true);
+        }
         pm->clearManifold();
     }
 

@@ -1,8 +1,9 @@
-// The 2D polygon collider's geometry: outline minus holes to triangles. The common case,
-// a convex outline with holes well inside it (the ground with the hole, rebuilt at every
-// fixed step), is cut by ear clipping in kept buffers and allocates nothing once warm.
-// Anything else goes to Clipper for the difference (robust when a hole crosses the
-// outline) and to the GLU tessellator for the triangles; neither needs a GL context.
+// The 2D polygon collider's geometry: outline minus holes to triangles. Clipper does the
+// difference (robust when a hole crosses the outline), the GLU tessellator turns the
+// resulting contours into triangles; neither needs a GL context. The common case, a convex
+// outline with holes well inside it (the ground with the hole, rebuilt as the hole
+// moves), is cut the same way by exact clipping and ear clipping in kept buffers instead,
+// and allocates nothing once warm.
 #include <GL/glu.h>
 #include <clipper.hpp>
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "platform/physics/Collider.h"
@@ -57,10 +59,99 @@ ClipperLib::Path toClipper(const std::vector<Vec2>& pts) {
     return out;
 }
 
+}  // namespace
 
-// --- Ear clipping of a convex outline with holes inside it --------------------------
+void PolygonCollider2D::setPathCount(int n) { paths_.resize(static_cast<std::size_t>(n < 0 ? 0 : n)); }
 
-// Points on Clipper's integer grid, so that both paths give the same vertices and every
+void PolygonCollider2D::setPath(int i, std::vector<Vec2> points) {
+    if (i < 0) return;
+    if (static_cast<std::size_t>(i) >= paths_.size()) paths_.resize(static_cast<std::size_t>(i) + 1);
+    paths_[static_cast<std::size_t>(i)] = std::move(points);
+}
+
+void PolygonCollider2D::setPath(int i, std::span<const Vec2> points) {
+    if (i < 0) return;
+    if (static_cast<std::size_t>(i) >= paths_.size()) paths_.resize(static_cast<std::size_t>(i) + 1);
+    paths_[static_cast<std::size_t>(i)].assign(points.begin(), points.end());
+}
+
+Vec3 PolygonCollider2D::pointToWorld(Vec2 p) const {
+    return transform().transformPoint(Vec3(p + offset, 0.0f));
+}
+
+namespace {
+
+// Appends the triangles of one set of contours (non-zero winding).
+bool tessellate(const ClipperLib::Paths& contours, Tessellation& tess) {
+    std::size_t pointCount = 0;
+    for (const auto& path : contours) pointCount += path.size();
+    if (pointCount == 0) return true;
+    // Every crossing of two edges may add a vertex; a generous bound keeps the pointers
+    // that GLU holds during this polygon stable.
+    tess.vertices.reserve(tess.vertices.size() + pointCount * 4 + 64);
+
+    GLUtesselator* t = gluNewTess();
+    if (!t) return false;
+    gluTessCallback(t, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(&onBegin));
+    gluTessCallback(t, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(&onEnd));
+    gluTessCallback(t, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(&onEdgeFlag));
+    gluTessCallback(t, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(&onVertex));
+    gluTessCallback(t, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(&onCombine));
+    gluTessCallback(t, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(&onError));
+    gluTessProperty(t, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    gluTessNormal(t, 0.0, 0.0, 1.0);
+    gluTessBeginPolygon(t, &tess);
+    for (const auto& path : contours) {
+        gluTessBeginContour(t);
+        for (const auto& p : path) {
+            tess.vertices.push_back({static_cast<double>(p.X) / kClipScale,
+                                     static_cast<double>(p.Y) / kClipScale, 0.0});
+            std::size_t idx = tess.vertices.size() - 1;
+            gluTessVertex(t, tess.vertices[idx].data(),
+                          reinterpret_cast<void*>(static_cast<std::uintptr_t>(idx)));
+        }
+        gluTessEndContour(t);
+    }
+    gluTessEndPolygon(t);
+    gluDeleteTess(t);
+    return !tess.failed && tess.indices.size() % 3 == 0;
+}
+
+ClipperLib::Paths clip(const ClipperLib::Paths& subject, const ClipperLib::Paths& by,
+                       ClipperLib::ClipType type) {
+    ClipperLib::Clipper c;
+    c.AddPaths(subject, ClipperLib::ptSubject, true);
+    c.AddPaths(by, ClipperLib::ptClip, true);
+    ClipperLib::Paths out;
+    c.Execute(type, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return out;
+}
+
+ClipperLib::IntRect boundsOf(const ClipperLib::Paths& paths) {
+    ClipperLib::IntRect r{0, 0, 0, 0};
+    bool first = true;
+    for (const auto& path : paths)
+        for (const auto& p : path) {
+            if (first) {
+                r = {p.X, p.Y, p.X, p.Y};
+                first = false;
+            }
+            r.left = std::min(r.left, p.X);
+            r.right = std::max(r.right, p.X);
+            r.top = std::min(r.top, p.Y);
+            r.bottom = std::max(r.bottom, p.Y);
+        }
+    return r;
+}
+
+ClipperLib::Path rect(ClipperLib::cInt x0, ClipperLib::cInt y0, ClipperLib::cInt x1,
+                      ClipperLib::cInt y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// --- The common case without allocation ------------------------------------------------
+
+// Points on Clipper's integer grid, so that both ways give the same vertices and every
 // predicate below is exact.
 struct IPt {
     std::int64_t x, y;
@@ -72,11 +163,6 @@ std::int64_t cross(const IPt& o, const IPt& a, const IPt& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 int sign(std::int64_t v) { return (v > 0) - (v < 0); }
-
-IPt onGrid(Vec2 p) {
-    return {static_cast<std::int64_t>(std::llround(p.x * kClipScale)),
-            static_cast<std::int64_t>(std::llround(p.y * kClipScale))};
-}
 
 bool segmentsMeet(const IPt& a, const IPt& b, const IPt& c, const IPt& d) {
     auto onSegment = [](const IPt& p, const IPt& q, const IPt& r) {
@@ -90,142 +176,183 @@ bool segmentsMeet(const IPt& a, const IPt& b, const IPt& c, const IPt& d) {
            (d3 == 0 && onSegment(a, b, c)) || (d4 == 0 && onSegment(a, b, d));
 }
 
+// Twice the signed area.
+std::int64_t area2(std::span<const IPt> p) {
+    std::int64_t a = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const IPt& u = p[i];
+        const IPt& v = p[(i + 1) % p.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return a;
+}
+
+// Every turn strictly to the left.
+bool strictlyConvex(std::span<const IPt> p) {
+    const std::size_t n = p.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (cross(p[(i + n - 1) % n], p[i], p[(i + 1) % n]) <= 0) return false;
+    return true;
+}
+
+// No straight turn, no two edges meeting but neighbours at their shared corner.
+bool simplePolygon(std::span<const IPt> p) {
+    const std::size_t n = p.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (cross(p[(i + n - 1) % n], p[i], p[(i + 1) % n]) == 0) return false;
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;
+            if (segmentsMeet(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n])) return false;
+        }
+    }
+    return true;
+}
+
+bool strictlyInside(const IPt& q, std::span<const IPt> convex) {
+    for (std::size_t i = 0; i < convex.size(); ++i)
+        if (cross(convex[i], convex[(i + 1) % convex.size()], q) <= 0) return false;
+    return true;
+}
+
+// a + (b - a) * num / den, to the nearest grid point (as Clipper rounds its crossings).
+std::int64_t lerpRound(std::int64_t a, std::int64_t b, std::int64_t num, std::int64_t den) {
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const Wide t = static_cast<Wide>(b - a) * num;
+    const Wide q = t >= 0 ? (t + den / 2) / den : -((-t + den / 2) / den);
+    return a + static_cast<std::int64_t>(q);
+}
+
 // Kept from call to call (one set per thread).
 struct EarClipper {
-    std::vector<IPt> pts;                  // outline, then every hole
-    std::vector<std::uint32_t> holeStart;  // first point of each hole; one past the last too
-    std::vector<std::uint32_t> holeOrder;
-    std::vector<std::uint32_t> ring;       // the outline with every hole bridged in
-    std::vector<std::uint32_t> bridged;
-    std::vector<std::uint32_t> triangles;  // three indices into `pts` each, counter-clockwise
+    static constexpr std::size_t kMaxPoints = 512;  // beyond this the general way is as good
 
-    static constexpr std::size_t kMaxPoints = 512;  // beyond this the general path is as good
+    std::vector<IPt> outline;              // path 0, counter-clockwise
+    std::vector<IPt> holes;                // every hole, clockwise, one after another
+    std::vector<std::uint32_t> holeStart;  // first point of each hole in `holes`, then the end
+    std::vector<IPt> piece, scratch;       // the part being cut
+    std::vector<IPt> pts;                  // output vertices
+    std::vector<std::uint32_t> triangles;  // three indices into `pts` each, counter-clockwise
+    std::vector<std::uint32_t> ring, bridged, holeOrder, pieceHoles;
 
     // Appends the path's grid points without repeats; false when fewer than three remain.
-    bool addPath(const std::vector<Vec2>& path, Vec2 offset, Vec2 scale) {
-        const std::size_t first = pts.size();
-        for (Vec2 p : path) {
-            const IPt q = onGrid((p + offset) * scale);
-            if (pts.size() > first && pts.back() == q) continue;
-            pts.push_back(q);
+    static bool read(const std::vector<Vec2>& path, Vec2 offset, Vec2 scale,
+                     std::vector<IPt>& out) {
+        const std::size_t first = out.size();
+        for (Vec2 v : path) {
+            const Vec2 p = (v + offset) * scale;
+            const IPt q{static_cast<std::int64_t>(std::llround(p.x * kClipScale)),
+                        static_cast<std::int64_t>(std::llround(p.y * kClipScale))};
+            if (out.size() > first && out.back() == q) continue;
+            out.push_back(q);
         }
-        while (pts.size() - first > 1 && pts.back() == pts[first]) pts.pop_back();
-        return pts.size() - first >= 3;
+        while (out.size() - first > 1 && out.back() == out[first]) out.pop_back();
+        return out.size() - first >= 3;
     }
 
-    // Twice the signed area of points [first, last).
-    std::int64_t area2(std::size_t first, std::size_t last) const {
-        std::int64_t a = 0;
-        for (std::size_t i = first; i < last; ++i) {
-            const IPt& p = pts[i];
-            const IPt& q = pts[i + 1 == last ? first : i + 1];
-            a += p.x * q.y - q.x * p.y;
+    // The convex `poly` cut to the box, without repeated or straight corners.
+    void clipToBox(const std::vector<IPt>& poly, std::int64_t x0, std::int64_t y0,
+                   std::int64_t x1, std::int64_t y1, std::vector<IPt>& out) {
+        out = poly;
+        for (int side = 0; side < 4 && !out.empty(); ++side) {
+            auto inside = [&](const IPt& p) {
+                switch (side) {
+                    case 0: return p.x >= x0;
+                    case 1: return p.x <= x1;
+                    case 2: return p.y >= y0;
+                    default: return p.y <= y1;
+                }
+            };
+            auto crossing = [&](const IPt& a, const IPt& b) {
+                if (side < 2) {
+                    const std::int64_t x = side == 0 ? x0 : x1;
+                    return IPt{x, lerpRound(a.y, b.y, x - a.x, b.x - a.x)};
+                }
+                const std::int64_t y = side == 2 ? y0 : y1;
+                return IPt{lerpRound(a.x, b.x, y - a.y, b.y - a.y), y};
+            };
+            scratch.clear();
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const IPt& a = out[i];
+                const IPt& b = out[(i + 1) % out.size()];
+                const bool ina = inside(a), inb = inside(b);
+                if (ina) scratch.push_back(a);
+                if (ina != inb) scratch.push_back(crossing(a, b));
+            }
+            out.swap(scratch);
         }
-        return a;
-    }
-
-    // Makes every turn of [first, last) go one way (counter-clockwise when `ccw`) and
-    // checks that no turn is straight; false when the path is not a proper polygon.
-    bool orient(std::size_t first, std::size_t last, bool ccw) {
-        const std::int64_t a = area2(first, last);
-        if (a == 0) return false;
-        if ((a > 0) != ccw) std::reverse(pts.begin() + static_cast<std::ptrdiff_t>(first),
-                                         pts.begin() + static_cast<std::ptrdiff_t>(last));
-        return true;
-    }
-
-    bool convex(std::size_t first, std::size_t last) const {
-        const std::size_t n = last - first;
-        for (std::size_t i = 0; i < n; ++i)
-            if (cross(pts[first + (i + n - 1) % n], pts[first + i], pts[first + (i + 1) % n]) <= 0)
-                return false;
-        return true;
-    }
-
-    bool simple(std::size_t first, std::size_t last) const {
-        const std::size_t n = last - first;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (cross(pts[first + (i + n - 1) % n], pts[first + i], pts[first + (i + 1) % n]) == 0)
-                return false;
-            for (std::size_t j = i + 2; j < n; ++j) {
-                if (i == 0 && j == n - 1) continue;  // neighbours through the wrap
-                if (segmentsMeet(pts[first + i], pts[first + (i + 1) % n], pts[first + j],
-                                 pts[first + (j + 1) % n]))
-                    return false;
+        // Drop repeats and straight corners, as Clipper's output has none.
+        bool changed = true;
+        while (changed && out.size() >= 3) {
+            changed = false;
+            for (std::size_t i = 0; i < out.size() && out.size() >= 3; ++i) {
+                const std::size_t n = out.size();
+                const IPt& p = out[(i + n - 1) % n];
+                const IPt& q = out[(i + 1) % n];
+                if (out[i] == q || cross(p, out[i], q) == 0) {
+                    out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+                    changed = true;
+                }
             }
         }
-        return true;
+        if (out.size() < 3) out.clear();
     }
 
-    bool strictlyInsideOutline(const IPt& p, std::size_t outline) const {
-        for (std::size_t i = 0; i < outline; ++i)
-            if (cross(pts[i], pts[(i + 1) % outline], p) <= 0) return false;
-        return true;
-    }
-
-    // Joins hole `h` (clockwise) into the ring through a vertex of the ring that its
-    // rightmost vertex sees (the classic bridge of ear clipping with holes).
-    bool bridge(std::uint32_t h) {
-        const std::uint32_t first = holeStart[h], last = holeStart[h + 1];
+    // Joins hole `h` (clockwise, its points already in `pts` from `first` to `last`) into
+    // the ring through a ring vertex that its rightmost vertex sees.
+    bool bridge(std::uint32_t first, std::uint32_t last) {
         std::uint32_t m = first;
         for (std::uint32_t i = first; i < last; ++i)
             if (pts[i].x > pts[m].x) m = i;
         const IPt M = pts[m];
-        // Nearest crossing of the ray from M towards +x with a ring edge: x = ax + num/den.
+        // Nearest crossing of the ray from M towards +x with a ring edge. The ring is
+        // counter-clockwise (inside on the left of every edge), so the ray leaves the
+        // inside through an edge going up; there x = a.x + num / den.
         const std::size_t n = ring.size();
         std::size_t best = n;
-        Wide bestNum = 0, bestDen = 1;
-        std::int64_t bestAx = 0;
+        Wide bestRel = 0, bestDen = 1;
         for (std::size_t k = 0; k < n; ++k) {
             const IPt& a = pts[ring[k]];
             const IPt& b = pts[ring[(k + 1) % n]];
-            // Edges going up across the ray's line: the ring is counter-clockwise (inside on
-            // the left of every edge), so the ray leaves the inside through one of those.
             if (!(a.y <= M.y && b.y >= M.y && a.y != b.y)) continue;
-            Wide num = static_cast<Wide>(M.y - a.y) * (b.x - a.x);
-            Wide den = b.y - a.y;
-            if (den < 0) {
-                num = -num;
-                den = -den;
-            }
-            // x - M.x = (a.x - M.x) + num / den, must be >= 0.
-            const Wide rel = static_cast<Wide>(a.x - M.x) * den + num;
+            const Wide num = static_cast<Wide>(M.y - a.y) * (b.x - a.x);
+            const Wide den = b.y - a.y;  // > 0
+            const Wide rel = static_cast<Wide>(a.x - M.x) * den + num;  // (x - M.x) * den
             if (rel < 0) continue;
-            if (best == n ||
-                rel * bestDen < (static_cast<Wide>(bestAx - M.x) * bestDen + bestNum) * den) {
+            if (best == n || rel * bestDen < bestRel * den) {
                 best = k;
-                bestNum = num;
+                bestRel = rel;
                 bestDen = den;
-                bestAx = a.x;
             }
         }
         if (best == n) return false;
-        const std::uint32_t ia = ring[best], ib = ring[(best + 1) % n];
-        const IPt &A = pts[ia], &B = pts[ib];
-        std::size_t pos;  // ring position of the vertex to bridge to
-        if (A.y == M.y)
+        const IPt& A = pts[ring[best]];
+        const IPt& B = pts[ring[(best + 1) % n]];
+        std::size_t pos;  // ring position of the vertex bridged to
+        if (A.y == M.y) {
             pos = best;
-        else if (B.y == M.y)
+        } else if (B.y == M.y) {
             pos = (best + 1) % n;
-        else {
+        } else {
             pos = A.x > B.x ? best : (best + 1) % n;
             const IPt P = pts[ring[pos]];
-            // A reflex ring vertex inside the triangle M, I, P hides P: take the one at the
-            // smallest angle from the ray instead.
-            const int sideI = -sign(P.y - M.y);  // side of the ray's point I from M->P
+            // A reflex ring vertex in the triangle M, I (the crossing), P hides P: take the
+            // one at the smallest angle from the ray instead.
+            const int sideI = -sign(P.y - M.y);  // side of I from M->P
             const int sideM = sign(cross(A, B, M));
             std::size_t chosen = pos;
             for (std::size_t k = 0; k < n; ++k) {
                 const IPt& R = pts[ring[k]];
-                if (k == pos || R == P) continue;
+                if (k == pos || R == P || R.x <= M.x) continue;
                 if (cross(pts[ring[(k + n - 1) % n]], R, pts[ring[(k + 1) % n]]) >= 0) continue;
-                if (sign(R.y - M.y) != sign(P.y - M.y) && R.y != M.y) continue;
+                if (R.y != M.y && sign(R.y - M.y) != sign(P.y - M.y)) continue;
                 const int s1 = sign(cross(M, P, R));
                 if (s1 != 0 && s1 != sideI) continue;
                 const int s2 = sign(cross(A, B, R));
                 if (s2 != 0 && s2 != sideM) continue;
-                if (R.x <= M.x) continue;
-                const IPt C = pts[ring[chosen]];
+                const IPt& C = pts[ring[chosen]];
                 const Wide lhs = static_cast<Wide>(std::abs(R.y - M.y)) * (C.x - M.x);
                 const Wide rhs = static_cast<Wide>(std::abs(C.y - M.y)) * (R.x - M.x);
                 if (chosen == pos || lhs < rhs || (lhs == rhs && R.x < C.x)) chosen = k;
@@ -251,74 +378,39 @@ struct EarClipper {
         for (std::size_t k = 0; k < n; ++k) {
             const IPt& p = pts[ring[k]];
             if (p == a || p == b || p == c) continue;
-            // Only reflex vertices can lie in an ear; one on its border blocks it too.
+            // Only a reflex (or straight) corner can lie in an ear; one on its border
+            // blocks it too.
             if (cross(pts[ring[(k + n - 1) % n]], p, pts[ring[(k + 1) % n]]) > 0) continue;
             if (cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0) return false;
         }
         return true;
     }
 
-    // Outline (path 0) minus holes (later paths), when the outline is convex and every hole
-    // is a proper polygon strictly inside it, clear of the others. False: not that case (or
-    // the triangles do not add up), use the general path.
-    bool run(const std::vector<std::vector<Vec2>>& paths, Vec2 offset, Vec2 scale) {
-        pts.clear();
-        holeStart.clear();
-        triangles.clear();
-        if (!addPath(paths[0], offset, scale)) return false;
-        const std::size_t outline = pts.size();
-        if (!orient(0, outline, true) || !convex(0, outline)) return false;
-        std::int64_t expected = area2(0, outline);
-        for (std::size_t i = 1; i < paths.size(); ++i) {
-            if (paths[i].size() < 3) continue;
-            const std::size_t first = pts.size();
-            if (!addPath(paths[i], offset, scale)) return false;
-            if (!orient(first, pts.size(), false) || !simple(first, pts.size())) return false;
-            for (std::size_t k = first; k < pts.size(); ++k)
-                if (!strictlyInsideOutline(pts[k], outline)) return false;
-            expected += area2(first, pts.size());
-            holeStart.push_back(static_cast<std::uint32_t>(first));
-        }
-        if (pts.size() > kMaxPoints) return false;
-        const std::size_t holes = holeStart.size();
-        holeStart.push_back(static_cast<std::uint32_t>(pts.size()));
-        // Holes must keep clear of one another: their boxes may not touch.
-        auto box = [&](std::size_t h, std::int64_t& x0, std::int64_t& y0, std::int64_t& x1,
-                       std::int64_t& y1) {
-            x0 = x1 = pts[holeStart[h]].x;
-            y0 = y1 = pts[holeStart[h]].y;
-            for (std::uint32_t k = holeStart[h]; k < holeStart[h + 1]; ++k) {
-                x0 = std::min(x0, pts[k].x);
-                x1 = std::max(x1, pts[k].x);
-                y0 = std::min(y0, pts[k].y);
-                y1 = std::max(y1, pts[k].y);
-            }
-        };
-        for (std::size_t a = 0; a < holes; ++a)
-            for (std::size_t b = a + 1; b < holes; ++b) {
-                std::int64_t ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
-                box(a, ax0, ay0, ax1, ay1);
-                box(b, bx0, by0, bx1, by1);
-                if (ax0 <= bx1 && bx0 <= ax1 && ay0 <= by1 && by0 <= ay1) return false;
-            }
-
+    // Triangles of the convex `piece` minus the holes listed in `pieceHoles`; false when
+    // they do not add up to its area.
+    bool cut() {
+        const std::uint32_t base = static_cast<std::uint32_t>(pts.size());
+        pts.insert(pts.end(), piece.begin(), piece.end());
+        std::int64_t expected = area2(piece);
         ring.clear();
-        for (std::uint32_t i = 0; i < outline; ++i) ring.push_back(i);
+        for (std::uint32_t i = 0; i < piece.size(); ++i) ring.push_back(base + i);
         // Rightmost holes first, so that every bridge runs clear of the holes still out.
-        holeOrder.clear();
-        for (std::uint32_t h = 0; h < holes; ++h) holeOrder.push_back(h);
+        holeOrder.assign(pieceHoles.begin(), pieceHoles.end());
         auto maxX = [&](std::uint32_t h) {
-            std::int64_t x = pts[holeStart[h]].x;
-            for (std::uint32_t k = holeStart[h]; k < holeStart[h + 1]; ++k) x = std::max(x, pts[k].x);
+            std::int64_t x = holes[holeStart[h]].x;
+            for (std::uint32_t k = holeStart[h]; k < holeStart[h + 1]; ++k) x = std::max(x, holes[k].x);
             return x;
         };
         std::sort(holeOrder.begin(), holeOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
             const std::int64_t xa = maxX(a), xb = maxX(b);
             return xa != xb ? xa > xb : a < b;
         });
-        for (std::uint32_t h : holeOrder)
-            if (!bridge(h)) return false;
-
+        for (std::uint32_t h : holeOrder) {
+            const std::uint32_t first = static_cast<std::uint32_t>(pts.size());
+            pts.insert(pts.end(), holes.begin() + holeStart[h], holes.begin() + holeStart[h + 1]);
+            expected += area2(std::span<const IPt>(pts).subspan(first));
+            if (!bridge(first, static_cast<std::uint32_t>(pts.size()))) return false;
+        }
         std::int64_t total = 0;
         std::size_t i = 0, misses = 0;
         while (ring.size() > 3) {
@@ -340,8 +432,83 @@ struct EarClipper {
         const std::int64_t last = cross(pts[ring[0]], pts[ring[1]], pts[ring[2]]);
         if (last <= 0) return false;
         triangles.insert(triangles.end(), {ring[0], ring[1], ring[2]});
-        total += last;
-        return total == expected;
+        return total + last == expected;
+    }
+
+    // The same cut as the general way below: the holes out of a window around them, the
+    // rest of the outline in four bands around the window. Applies when the outline is
+    // convex and every hole a proper polygon strictly inside the window's part of it,
+    // clear of the others; false otherwise (or when the triangles do not add up).
+    bool run(const std::vector<std::vector<Vec2>>& paths, Vec2 offset, Vec2 scale) {
+        outline.clear();
+        holes.clear();
+        holeStart.clear();
+        pts.clear();
+        triangles.clear();
+        if (!read(paths[0], offset, scale, outline)) return false;
+        const std::int64_t a = area2(outline);
+        if (a == 0) return false;
+        if (a < 0) std::reverse(outline.begin(), outline.end());
+        if (!strictlyConvex(outline)) return false;
+        for (std::size_t i = 1; i < paths.size(); ++i) {
+            if (paths[i].size() < 3) continue;
+            const std::size_t first = holes.size();
+            if (!read(paths[i], offset, scale, holes)) return false;
+            auto hole = std::span<IPt>(holes).subspan(first);
+            const std::int64_t ha = area2(hole);
+            if (ha == 0) return false;
+            if (ha > 0) std::reverse(hole.begin(), hole.end());
+            if (!simplePolygon(hole)) return false;
+            holeStart.push_back(static_cast<std::uint32_t>(first));
+        }
+        if (outline.size() + holes.size() > kMaxPoints) return false;
+        const std::size_t holeCount = holeStart.size();
+        holeStart.push_back(static_cast<std::uint32_t>(holes.size()));
+
+        pieceHoles.clear();
+        if (holeCount == 0) {
+            piece = outline;
+            return cut();
+        }
+        struct Box {
+            std::int64_t x0, y0, x1, y1;
+        };
+        auto boxOf = [](std::span<const IPt> p) {
+            Box b{p[0].x, p[0].y, p[0].x, p[0].y};
+            for (const IPt& q : p) {
+                b.x0 = std::min(b.x0, q.x);
+                b.y0 = std::min(b.y0, q.y);
+                b.x1 = std::max(b.x1, q.x);
+                b.y1 = std::max(b.y1, q.y);
+            }
+            return b;
+        };
+        auto holeSpan = [&](std::size_t h) {
+            return std::span<const IPt>(holes).subspan(holeStart[h], holeStart[h + 1] - holeStart[h]);
+        };
+        for (std::size_t p = 0; p < holeCount; ++p)
+            for (std::size_t q = p + 1; q < holeCount; ++q) {
+                const Box u = boxOf(holeSpan(p)), v = boxOf(holeSpan(q));
+                if (u.x0 <= v.x1 && v.x0 <= u.x1 && u.y0 <= v.y1 && v.y0 <= u.y1) return false;
+            }
+        const Box o = boxOf(outline), h = boxOf(holes);
+        const std::int64_t margin = std::max<std::int64_t>(
+            static_cast<std::int64_t>(kClipScale), std::max(h.x1 - h.x0, h.y1 - h.y0) / 2);
+        const std::int64_t x0 = h.x0 - margin, x1 = h.x1 + margin;
+        const std::int64_t y0 = h.y0 - margin, y1 = h.y1 + margin;
+        const std::int64_t X0 = std::min(o.x0, x0) - 1, X1 = std::max(o.x1, x1) + 1;
+        const std::int64_t Y0 = std::min(o.y0, y0) - 1, Y1 = std::max(o.y1, y1) + 1;
+        const Box bands[] = {{X0, Y0, X1, y0}, {X0, y1, X1, Y1}, {X0, y0, x0, y1}, {x1, y0, X1, y1}};
+        for (const Box& b : bands) {
+            clipToBox(outline, b.x0, b.y0, b.x1, b.y1, piece);
+            if (!piece.empty() && !cut()) return false;
+        }
+        clipToBox(outline, x0, y0, x1, y1, piece);
+        if (piece.empty()) return false;
+        for (std::uint32_t k = 0; k < holes.size(); ++k)
+            if (!strictlyInside(holes[k], piece)) return false;
+        for (std::uint32_t p = 0; p < holeCount; ++p) pieceHoles.push_back(p);
+        return cut();
     }
 };
 
@@ -416,24 +583,6 @@ std::shared_ptr<Mesh> newMesh(Mesh* recycle) {
 }
 }  // namespace
 
-void PolygonCollider2D::setPathCount(int n) { paths_.resize(static_cast<std::size_t>(n < 0 ? 0 : n)); }
-
-void PolygonCollider2D::setPath(int i, std::vector<Vec2> points) {
-    if (i < 0) return;
-    if (static_cast<std::size_t>(i) >= paths_.size()) paths_.resize(static_cast<std::size_t>(i) + 1);
-    paths_[static_cast<std::size_t>(i)] = std::move(points);
-}
-
-void PolygonCollider2D::setPath(int i, std::span<const Vec2> points) {
-    if (i < 0) return;
-    if (static_cast<std::size_t>(i) >= paths_.size()) paths_.resize(static_cast<std::size_t>(i) + 1);
-    paths_[static_cast<std::size_t>(i)].assign(points.begin(), points.end());
-}
-
-Vec3 PolygonCollider2D::pointToWorld(Vec2 p) const {
-    return transform().transformPoint(Vec3(p + offset, 0.0f));
-}
-
 std::shared_ptr<Mesh> PolygonCollider2D::createMesh(bool useBodyPosition, bool useBodyRotation,
                                                     Mesh* recycle) const {
     auto mesh = newMesh(recycle);
@@ -473,48 +622,35 @@ std::shared_ptr<Mesh> PolygonCollider2D::createMesh(bool useBodyPosition, bool u
         for (Vec2 p : path) out.push_back((p + offset) * Vec2(scale.x, scale.y));
         return out;
     };
-
-    ClipperLib::Clipper clipper;
-    clipper.AddPath(toClipper(local(paths_[0])), ClipperLib::ptSubject, true);
+    const ClipperLib::Paths outline{toClipper(local(paths_[0]))};
+    ClipperLib::Paths holes;
     for (std::size_t i = 1; i < paths_.size(); ++i)
-        if (paths_[i].size() >= 3)
-            clipper.AddPath(toClipper(local(paths_[i])), ClipperLib::ptClip, true);
-    ClipperLib::Paths solution;
-    clipper.Execute(ClipperLib::ctDifference, solution, ClipperLib::pftNonZero,
-                    ClipperLib::pftNonZero);
+        if (paths_[i].size() >= 3) holes.push_back(toClipper(local(paths_[i])));
 
     Tessellation tess;
-    std::size_t pointCount = 0;
-    for (const auto& path : solution) pointCount += path.size();
-    if (pointCount == 0) return mesh;
-    // Every crossing of two edges may add a vertex; a generous bound keeps pointers stable.
-    tess.vertices.reserve(pointCount * 4 + 64);
-
-    GLUtesselator* t = gluNewTess();
-    if (!t) return mesh;
-    gluTessCallback(t, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(&onBegin));
-    gluTessCallback(t, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(&onEnd));
-    gluTessCallback(t, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(&onEdgeFlag));
-    gluTessCallback(t, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(&onVertex));
-    gluTessCallback(t, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(&onCombine));
-    gluTessCallback(t, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(&onError));
-    gluTessProperty(t, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
-    gluTessNormal(t, 0.0, 0.0, 1.0);
-    gluTessBeginPolygon(t, &tess);
-    for (const auto& path : solution) {
-        gluTessBeginContour(t);
-        for (const auto& p : path) {
-            tess.vertices.push_back({static_cast<double>(p.X) / kClipScale,
-                                     static_cast<double>(p.Y) / kClipScale, 0.0});
-            std::size_t idx = tess.vertices.size() - 1;
-            gluTessVertex(t, tess.vertices[idx].data(),
-                          reinterpret_cast<void*>(static_cast<std::uintptr_t>(idx)));
-        }
-        gluTessEndContour(t);
+    bool ok = true;
+    if (holes.empty()) {
+        ok = tessellate(clip(outline, {}, ClipperLib::ctUnion), tess);
+    } else {
+        // The holes are cut out of a window around them only; the rest of the outline is
+        // split into bands around the window. A body then meets a few well-shaped
+        // triangles instead of slivers fanning from the holes to the far corners.
+        const ClipperLib::IntRect o = boundsOf(outline);
+        const ClipperLib::IntRect h = boundsOf(holes);
+        const ClipperLib::cInt margin = std::max<ClipperLib::cInt>(
+            static_cast<ClipperLib::cInt>(kClipScale), std::max(h.right - h.left, h.bottom - h.top) / 2);
+        const ClipperLib::cInt x0 = h.left - margin, x1 = h.right + margin;
+        const ClipperLib::cInt y0 = h.top - margin, y1 = h.bottom + margin;
+        const ClipperLib::cInt X0 = std::min(o.left, x0) - 1, X1 = std::max(o.right, x1) + 1;
+        const ClipperLib::cInt Y0 = std::min(o.top, y0) - 1, Y1 = std::max(o.bottom, y1) + 1;
+        const ClipperLib::Path bands[] = {rect(X0, Y0, X1, y0), rect(X0, y1, X1, Y1),
+                                          rect(X0, y0, x0, y1), rect(x1, y0, X1, y1)};
+        for (const auto& band : bands)
+            ok = ok && tessellate(clip(outline, {band}, ClipperLib::ctIntersection), tess);
+        ClipperLib::Paths window = clip(outline, {rect(x0, y0, x1, y1)}, ClipperLib::ctIntersection);
+        ok = ok && tessellate(clip(window, holes, ClipperLib::ctDifference), tess);
     }
-    gluTessEndPolygon(t);
-    gluDeleteTess(t);
-    if (tess.failed || tess.indices.size() % 3 != 0) return mesh;
+    if (!ok) return mesh;
 
     mesh->positions.reserve(tess.vertices.size());
     for (const auto& v : tess.vertices) addVertex(v[0], v[1]);

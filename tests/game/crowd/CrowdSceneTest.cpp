@@ -97,6 +97,13 @@ TEST_F(CrowdSceneTest, StraightRunSwallowsScoresAndGrows) {
             [&](pg::GameObject& o) { n += o.name() == "PnjCube(Clone)"; });
         return n;
     };
+    // A prop cube of the scene's own template right in the ball's path.
+    pg::GameObject* cubeTemplate = nullptr;
+    harness->scene().forEachObject([&](pg::GameObject& o) {
+        if (auto* spawner = o.getComponent<EntitySpawnerBlob>()) cubeTemplate = spawner->pnjCube;
+    });
+    ASSERT_NE(cubeTemplate, nullptr);
+    harness->scene().instantiate(*cubeTemplate, pg::Vec3(19.12f, 0.17f, 1.0f), pg::identityQuat());
     const int cubes = countCubes();
     const std::size_t n = GameObectManager::pnjArray.size();
     std::vector<bool> isLvl2(n);
@@ -122,6 +129,7 @@ TEST_F(CrowdSceneTest, StraightRunSwallowsScoresAndGrows) {
     EXPECT_EQ(gm->nbDie, ordinary + level2);
     const int level = GameManager::currentLevelIndex;
     const int cubesEaten = cubes - countCubes();
+    EXPECT_GE(cubesEaten, 1);
     EXPECT_EQ(gm->score,
               ordinary * (level + 1) + level2 * (level + 11) + cubesEaten * (level + 16));
     EXPECT_GT(grewFrames, 0);  // only eating makes the hole grow

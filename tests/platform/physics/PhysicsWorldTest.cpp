@@ -334,6 +334,39 @@ TEST_F(PhysicsWorldTest, FreezeRotationKeepsABodyUpright) {
               5.0f);
 }
 
+TEST_F(PhysicsWorldTest, RestingBodyIsWokenByAKinematicTriggerAndAnIgnore) {
+    auto* g = ground();
+    auto* b = box("Sleeper", Vec3(0, 0.25f, 0));
+    steps(200);  // long enough to fall asleep
+    auto* zone = scene.createObject("Zone");
+    zone->transform().setPosition(Vec3(10, 0, 0));
+    auto* zc = zone->addComponent<pg::BoxCollider>();
+    zc->size = Vec3(2);
+    zc->isTrigger = true;
+    zone->addComponent<pg::Rigidbody>()->isKinematic = true;
+    auto* log = zone->addComponent<TriggerLog>();
+    steps(2);
+    zone->transform().setPosition(Vec3(0, 0, 0));
+    steps(1);
+    ASSERT_FALSE(log->events.empty());
+    EXPECT_EQ(log->events.front(), "enter Sleeper");
+    pg::Physics::ignoreCollision(*b->getComponent<pg::Collider>(), *g->getComponent<pg::Collider>());
+    steps(30);
+    EXPECT_LT(b->transform().position().y, -0.5f);
+}
+
+TEST_F(PhysicsWorldTest, StaticSceneryIsNotReportedToTriggers) {
+    ground();
+    auto* zone = scene.createObject("Zone");
+    auto* zc = zone->addComponent<pg::BoxCollider>();
+    zc->size = Vec3(2);
+    zc->isTrigger = true;
+    zone->addComponent<pg::Rigidbody>()->isKinematic = true;
+    auto* log = zone->addComponent<TriggerLog>();
+    steps(3);
+    EXPECT_TRUE(log->events.empty());
+}
+
 // --- 2D polygon ------------------------------------------------------------------
 
 float meshArea(const pg::Mesh& m) {
