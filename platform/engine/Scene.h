@@ -135,6 +135,7 @@ private:
     std::vector<Behaviour*> behaviours_;
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     std::vector<GameObject*> pendingDestroy_;
+    std::vector<GameObject*> destroyBatch_;
     std::vector<RoutineEntry> routines_;
     std::vector<Timer> timers_;
     bool isRunning(Routine::Handle h) const;
