@@ -61,6 +61,8 @@ struct BareBullet::World {
     struct Initial {
         btTransform pose, interpolationPose;
         btVector3 linear, angular;
+        int activation;
+        btScalar deactivationTime;
     };
     std::vector<Initial> initial;
     std::unordered_map<const btCollisionShape*, btCollisionShape*> cloned;
@@ -219,6 +221,9 @@ struct BareBullet::World {
             body->setCcdMotionThreshold(o->getCcdMotionThreshold());
             body->setCcdSweptSphereRadius(o->getCcdSweptSphereRadius());
             body->setContactProcessingThreshold(o->getContactProcessingThreshold());
+            body->setSleepingThresholds(o->getLinearSleepingThreshold(),
+                                        o->getAngularSleepingThreshold());
+            body->setDeactivationTime(o->getDeactivationTime());
             body->setWorldTransform(o->getWorldTransform());
             body->setInterpolationWorldTransform(o->getInterpolationWorldTransform());
             body->setLinearVelocity(o->getLinearVelocity());
@@ -239,7 +244,8 @@ struct BareBullet::World {
             body->setGravity(o->getGravity());
             copies[o] = body.get();
             initial.push_back({o->getWorldTransform(), o->getInterpolationWorldTransform(),
-                               o->getLinearVelocity(), o->getAngularVelocity()});
+                               o->getLinearVelocity(), o->getAngularVelocity(),
+                               o->getActivationState(), o->getDeactivationTime()});
             bodies.push_back(std::move(body));
         }
         // Per-pair ignores.
@@ -261,6 +267,8 @@ struct BareBullet::World {
             b.setInterpolationLinearVelocity(initial[i].linear);
             b.setInterpolationAngularVelocity(initial[i].angular);
             b.clearForces();
+            b.forceActivationState(initial[i].activation);
+            b.setDeactivationTime(initial[i].deactivationTime);
         }
     }
 

@@ -31,6 +31,8 @@ void measuredFrame(BareBullet& bare, float dt);
 namespace {
 
 constexpr int kWarmupFrames = 30;
+// The allocation count starts later, once the kept buffers have grown to what play needs.
+constexpr int kAllocationWarmupFrames = 300;
 constexpr int kSegmentFrames = 30;
 constexpr int kSegments = 16;
 constexpr int kWindowFrames = kSegmentFrames * kSegments;
@@ -51,8 +53,9 @@ int swallowedCharacters() {
     return n;
 }
 
-bool loadForWindow(benchmark::State& state, GameSession& session) {
-    session.loadAndWarmUp(kWarmupFrames);
+bool loadForWindow(benchmark::State& state, GameSession& session,
+                   int warmupFrames = kWarmupFrames) {
+    session.loadAndWarmUp(warmupFrames);
     if (session.playing()) return true;
     state.SkipWithError("play did not start after the load");
     return false;
@@ -168,7 +171,7 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
     std::uint64_t steadyAllocs = 0, eventfulAllocs = 0;
     int steady = 0, eventful = 0;
     for (auto _ : state) {
-        if (!loadForWindow(state, session)) return;
+        if (!loadForWindow(state, session, kAllocationWarmupFrames)) return;
         int caughtEarlier = swallowedCharacters();
         for (int i = 0; i < kWindowFrames && session.playing(); ++i) {
             pg::Scene* scene = pg::SceneManager::activeScene();
