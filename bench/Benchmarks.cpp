@@ -214,12 +214,14 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
 void BM_DrawCalls(benchmark::State& state) {
     std::string why;
     std::optional<double> calls;
-    for (auto _ : state) calls = drawCallsPerFrame(largestLevel().level, why);
+    int most = 0;
+    for (auto _ : state) calls = drawCallsPerFrame(largestLevel().level, why, &most);
     if (!calls) {
         state.SkipWithError(why.c_str());
         return;
     }
     state.counters["draw_calls"] = *calls;
+    state.counters["most_in_a_frame"] = most;
 }
 
 BENCHMARK(BM_SimFrame)->Name("SimFrame/LargestLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
