@@ -1,24 +1,32 @@
 #include "app/App.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
+#include "app/LevelDump.h"
 #include "app/Autoplay.h"
 #include "app/RunTracker.h"
+#include "app/SoundCues.h"
 #include "game/flow/GameManager.h"
 #include "game/meta/DataDirectory.h"
 #include "game/scene/SceneContext.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/audio/Audio.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GUI.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/GLRenderer.h"
+#include "platform/render/Window.h"
 
 namespace app {
 
@@ -42,7 +50,21 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--runs", o.runs, "Headless: play K runs in a row, then stop")
         ->check(CLI::PositiveNumber);
     cli.add_flag("--summary", o.summary, "Print one JSON line per run when the program ends");
+    std::string dumpText;
+    cli.add_option("--dump-level", dumpText,
+                   "Build level N headless, print its layout as JSON and exit (saves untouched)")
+        ->type_name("N");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in player steer (a demo mode)");
+    std::string size;
+    cli.add_option("--size", size, "Window size, or the headless virtual screen (default 540x960)")
+        ->type_name("WxH");
+    cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+    cli.add_flag("--mute", o.mute, "Start with the sound off (M toggles it in the window)");
+    cli.add_option("--capture", o.capture,
+                   "Headless: render offscreen and write frame --capture-frame to this PNG")
+        ->type_name("FILE.png");
+    cli.add_option("--capture-frame", o.captureFrame, "Frame to capture (default 60)")
+        ->check(CLI::PositiveNumber);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -63,6 +85,32 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         std::cerr << "pitgobbler: --dt must be a number of seconds in (0, 1]\n";
         exitCode = 2;
         return std::nullopt;
+    }
+    if (!size.empty()) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+            w < 64 || h < 64 || w > 8192 || h > 8192) {
+            std::cerr << "pitgobbler: --size must be WIDTHxHEIGHT, each 64..8192 (e.g. 540x960)\n";
+            exitCode = 2;
+            return std::nullopt;
+        }
+        o.width = w;
+        o.height = h;
+    }
+    if (!o.capture.empty() && !o.headless) {
+        std::cerr << "pitgobbler: --capture needs --headless (press P in the window for a screenshot)\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (cli.count("--dump-level") > 0) {
+        o.dumpLevel = parseLevelNumber(dumpText);
+        if (!o.dumpLevel) {
+            std::cerr << "pitgobbler: --dump-level needs a level number of 1 or more, got '"
+                      << dumpText << "'\n";
+            exitCode = 2;
+            return std::nullopt;
+        }
     }
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     exitCode = 0;
@@ -88,24 +136,65 @@ void startGame() {
     pg::SceneManager::loadScene("GameScene");
 }
 
+// Frames rendered before a capture, so that trails and particles have their history.
+constexpr long long kCaptureWarmup = 90;
+
 int runHeadless(const Options& o) {
-    pg::Screen::setSize(540, 960);
+    pg::Screen::setSize(o.width, o.height);
     pg::ScriptedInput input;
-    pg::NullRenderer renderer;
+    pg::NullRenderer nullRenderer;
+    // A capture renders offscreen through SDL's offscreen driver and Mesa's EGL: no display.
+    std::unique_ptr<pg::render::Window> window;
+    std::unique_ptr<pg::render::GLRenderer> gl;
+    const bool capturing = !o.capture.empty();
+    if (capturing) {
+        pg::render::WindowConfig cfg;
+        cfg.width = o.width;
+        cfg.height = o.height;
+        cfg.offscreen = true;
+        cfg.resizable = false;
+        std::string error;
+        window = pg::render::Window::create(cfg, error);
+        if (!window) {
+            std::cerr << "pitgobbler: cannot render offscreen for the capture: " << error << "\n";
+            return 1;
+        }
+        try {
+            gl = std::make_unique<pg::render::GLRenderer>(*window);
+        } catch (const std::exception& e) {
+            std::cerr << "pitgobbler: " << e.what() << "\n";
+            return 1;
+        }
+    }
     pg::Engine::setInputSource(&input);
-    pg::Engine::setRenderer(&renderer);
+    pg::Engine::setRenderer(&nullRenderer);
     startGame();
 
     RunTracker tracker;
     const long long restartDelay = std::llround(1.0 / o.dt);
-    const pg::Vec2 tapPoint(270.0f, 820.0f);
+    const pg::Vec2 tapPoint(o.width * 0.5f, o.height * (820.0f / 960.0f));
     long long frame = 0;
-    std::uint64_t lastManager = 0;
     Autoplay autoplay;
-    for (; o.frames < 0 || frame < o.frames; ++frame) {
+    long long lastFrame = o.frames;
+    if (capturing) lastFrame = lastFrame < 0 ? o.captureFrame : std::min(lastFrame, o.captureFrame);
+    bool captured = false;
+    std::uint64_t lastManager = 0;
+    for (; lastFrame < 0 || frame < lastFrame; ++frame) {
         if (o.autoplay) autoplay.drive(input);
+        if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
+            pg::Engine::setRenderer(gl.get());
+        if (capturing && frame + 1 == o.captureFrame) pg::ScreenCapture::captureScreenshot(o.capture);
         pg::Engine::frame(static_cast<float>(o.dt));
         tracker.afterFrame();
+        if (capturing && frame + 1 == o.captureFrame) {
+            captured = gl->lastCaptureWritten();
+            if (captured) {
+                const auto& st = gl->stats();
+                std::cerr << "pitgobbler: wrote " << o.capture << " (frame " << o.captureFrame
+                          << ", " << o.width << "x" << o.height << ", 3D pass " << st.drawCalls3D
+                          << " draw calls, " << st.instances << " objects drawn)\n";
+            }
+        }
         // Every run opens on its start screen; the first tap starts play.
         if (game::GameManager::instance &&
             game::GameManager::instance->gameObject()->id() != lastManager) {
@@ -131,14 +220,133 @@ int runHeadless(const Options& o) {
     pg::Engine::shutdown();
     pg::Engine::setInputSource(nullptr);
     pg::Engine::setRenderer(nullptr);
+    gl.reset();
+    window.reset();
+    if (capturing && !captured) {
+        std::cerr << "pitgobbler: the capture was not written (the run stopped before frame "
+                  << o.captureFrame << ")\n";
+        return 1;
+    }
+    return 0;
+}
+
+// Exit code when no window can be opened (no display): scripts/play then plays headless.
+constexpr int kNoWindowExitCode = 3;
+
+// The window's keys, focus and quit with a scripted pointer: the autoplay demo in a window.
+class DemoInput : public pg::InputSource {
+public:
+    DemoInput(pg::InputSource& window, pg::ScriptedInput& script) : window_(window), script_(script) {}
+    void poll(pg::InputState& state) override {
+        pg::InputState w;
+        window_.poll(w);
+        script_.poll(state);
+        for (int k = 0; k < static_cast<int>(pg::Key::Count); ++k) state.keyDown[k] = w.keyDown[k];
+        state.quitRequested = w.quitRequested;
+        state.focusLost = w.focusLost;
+        state.focusGained = w.focusGained;
+    }
+
+private:
+    pg::InputSource& window_;
+    pg::ScriptedInput& script_;
+};
+
+int runWindow(const Options& o) {
+    pg::render::WindowConfig cfg;
+    cfg.width = o.width;
+    cfg.height = o.height;
+    cfg.fullscreen = o.fullscreen;
+    std::string error;
+    auto window = pg::render::Window::create(cfg, error);
+    if (!window) {
+        std::cerr << "pitgobbler: " << error
+                  << "\npitgobbler: no window could be opened; run with --headless to play "
+                     "without a display\n";
+        return kNoWindowExitCode;
+    }
+    std::unique_ptr<pg::render::GLRenderer> renderer;
+    try {
+        renderer = std::make_unique<pg::render::GLRenderer>(*window);
+    } catch (const std::exception& e) {
+        std::cerr << "pitgobbler: " << e.what() << "\n";
+        return 1;
+    }
+    pg::audio::Audio audio;
+    if (!audio.open(error)) std::cerr << "pitgobbler: no sound (" << error << "); playing silently\n";
+    audio.setMuted(o.mute);
+    SoundCues cues(audio);
+
+    pg::render::WindowInput windowInput(*window);
+    pg::ScriptedInput script;
+    DemoInput demoInput(windowInput, script);
+    pg::Engine::setInputSource(o.autoplay ? static_cast<pg::InputSource*>(&demoInput)
+                                          : &windowInput);
+    pg::Engine::setRenderer(renderer.get());
+    auto syncScreen = [&]() {
+        pg::Screen::setSize(window->width(), window->height());
+        pg::Screen::setDisplaySize(window->width(), window->height());
+    };
+    syncScreen();
+    startGame();
+
+    RunTracker tracker;
+    Autoplay autoplay;
+    std::uint64_t lastManager = 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    for (long long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / freq;
+        last = now;
+        // A long stall (a drag of the window, a debugger) is not played as game time.
+        dt = std::clamp(dt, 1.0 / 1000.0, 1.0 / 15.0);
+        syncScreen();
+        if (o.autoplay) autoplay.drive(script);
+        pg::Engine::frame(static_cast<float>(dt));
+        tracker.afterFrame();
+        if (o.autoplay) {
+            // The demo taps to start each run and to go on a second after its end.
+            const pg::Vec2 tap(pg::Screen::width() * 0.5f, pg::Screen::height() * (820.0f / 960.0f));
+            if (game::GameManager::instance &&
+                game::GameManager::instance->gameObject()->id() != lastManager) {
+                lastManager = game::GameManager::instance->gameObject()->id();
+                script.tap(tap);
+            }
+            if (tracker.runEnded() && tracker.framesSinceEnd() == 60) script.tap(tap);
+        }
+        const pg::InputState& in = pg::Input::state();
+        if (in.quitRequested || in.keyDown[static_cast<int>(pg::Key::Escape)]) break;
+        // Without focus the game holds still; time scale and run state are left as they are.
+        if (in.focusLost) pg::Engine::setPaused(true);
+        if (in.focusGained) pg::Engine::setPaused(false);
+        if (in.keyDown[static_cast<int>(pg::Key::M)]) audio.setMuted(!audio.muted());
+        if (in.keyDown[static_cast<int>(pg::Key::F)]) {
+            bool full = (SDL_GetWindowFlags(window->handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window->handle(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        cues.afterFrame();
+        // Without vertical sync a frame still takes at least 1/120 s.
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        if (spent < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 120.0 - spent) * 1000.0));
+    }
+    if (o.summary) {
+        for (const auto& j : tracker.finished()) std::cout << j.dump() << "\n";
+        auto j = tracker.summary();
+        if (!tracker.runEnded() && !j.is_null()) std::cout << j.dump() << "\n";
+    }
+    pg::Engine::shutdown();
+    pg::Engine::setInputSource(nullptr);
+    pg::Engine::setRenderer(nullptr);
     return 0;
 }
 
 }  // namespace
 
 int run(const Options& o) {
+    if (o.dumpLevel) return dumpLevel(*o.dumpLevel);
     openStores(o);
-    int rc = runHeadless(o);
+    int rc = o.headless ? runHeadless(o) : runWindow(o);
     pg::Analytics::shutdown();
     pg::PlayerPrefs::close();
     return rc;

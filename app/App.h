@@ -13,7 +13,14 @@ struct Options {
     long long frames = -1;      // stop after this many frames (-1: no limit)
     int runs = 1;               // headless: stop after this many ended runs
     bool summary = false;
+    std::optional<int> dumpLevel;  // print this level's layout as JSON and exit
     bool autoplay = false;      // the built-in player steers (headless or in the window)
+    int width = 540;            // window size, or the virtual screen of headless runs
+    int height = 960;
+    bool fullscreen = false;
+    bool mute = false;
+    std::string capture;        // headless: PNG written after frame `captureFrame`
+    long long captureFrame = 60;
 };
 
 // Data directory: the flag, else $XDG_DATA_HOME/pitgobbler, else

@@ -1,3 +1,6 @@
+#include "game/crowd/EntityMovementSystem.h"
+#include "game/crowd/FreezeSystem.h"
+#include "game/crowd/LinkMovementObjectEntity.h"
 #include "game/flow/GameManager.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/World.h"
@@ -28,13 +31,13 @@ void registerGame() {
     // 7. crowd render link: figures take the exported poses;
     // 8. end-of-simulation command-buffer playback.
     // (each subsystem adds its systems at its place in this list)
-    // DefaultWorldInitialization::registerSystem<EntityMovementSystem>();
+    DefaultWorldInitialization::registerSystem<EntityMovementSystem>();
     // DefaultWorldInitialization::registerSystem<PlayerMovementSystem>();
-    // DefaultWorldInitialization::registerSystem<FreezeSystem>();
+    DefaultWorldInitialization::registerSystem<FreezeSystem>();
     // DefaultWorldInitialization::registerSystem<IncreaseHoleSystem>();
     // DefaultWorldInitialization::registerSystem<BuildPhysicsWorld>(); Step..., Export...
     // DefaultWorldInitialization::registerSystem<HoleSystem>();
-    // DefaultWorldInitialization::registerSystem<LinkMovementObjectEntity>();
+    DefaultWorldInitialization::registerSystem<LinkMovementObjectEntity>();
     DefaultWorldInitialization::registerSystem<pg::ecs::EndSimulationEntityCommandBufferSystem>();
     pg::SceneManager::registerScene("GameScene", buildGameScene);
     pg::Tweens::install();

@@ -20,6 +20,9 @@ public:
     Transform& transform() const;
 
     virtual std::unique_ptr<Component> clone() const = 0;
+    // Runs once the component belongs to its object (after `gameObject()` is set), for
+    // components that an engine service must know of, such as colliders.
+    virtual void onAttached() {}
 
 private:
     friend class GameObject;

@@ -42,6 +42,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (scene_) scene_->registerComponent(*this, ref);
+    ref.onAttached();
 }
 
 }  // namespace pg

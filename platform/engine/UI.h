@@ -4,6 +4,7 @@
 // renderer. Showing and hiding is the object's active flag.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
@@ -52,5 +53,33 @@ public:
     std::function<void()> onClick;
     bool interactable = true;
 };
+
+class GameObject;
+class Scene;
+
+// Where widgets lie on the screen for drawing: the canvas fit of `CanvasFit` (UIInput.h),
+// except that a widget as large as the canvas on an axis (a full-screen panel) stretches
+// over the whole screen on that axis, so that shades cover every pixel whatever the
+// window's shape.
+struct ScreenRect {
+    Vec2 min{0.0f}, max{0.0f};
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
+};
+
+class CanvasScaler {
+public:
+    static float scale();
+    static Vec2 toScreen(Vec2 canvasPoint);
+    // Screen rectangle of a widget's object: its world position is the centre in canvas
+    // units, its `UIRect` size the size (scaled by the object's lossy scale).
+    static ScreenRect rectOf(const GameObject& obj);
+};
+
+// The widgets of a scene in draw order: a parent before its children, siblings by
+// `UIRect::order` and then creation order. Only objects with a `UIRect` that are active in
+// the hierarchy take part; a widget under a parent without `UIRect` starts a tree of its own.
+void collectWidgets(const Scene& scene, std::vector<GameObject*>& out);
 
 }  // namespace pg

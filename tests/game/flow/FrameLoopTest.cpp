@@ -176,18 +176,14 @@ TEST_F(FlowFixture, ATapAfterTheEndRestartsButNotInTheEndingFrame) {
     EXPECT_FLOAT_EQ(pg::Time::timeScale(), 1.0f);
 }
 
-namespace {
-struct TestCollider : pg::ComponentT<TestCollider, pg::Collider> {};
-}  // namespace
-
 TEST_F(FlowFixture, FinishTriggerFiresOnceForThePlayerMask) {
     pg::GameObject* trigger = harness->scene().createObject("Finish trigger");
     auto* lc = trigger->addComponent<game::LevelComplete>();
     pg::GameObject* other = harness->scene().createObject("Ball");
-    auto* otherCol = other->addComponent<TestCollider>();
+    auto* otherCol = other->addComponent<pg::BoxCollider>();
     pg::GameObject* mask = harness->scene().createObject("Mask");
     mask->setTag("PlayerMask");
-    auto* maskCol = mask->addComponent<TestCollider>();
+    auto* maskCol = mask->addComponent<pg::BoxCollider>();
     frames(1);
     lc->onTriggerStay(*otherCol);
     EXPECT_FALSE(GameManager::levelCompleted);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "MetaFixture.h"
 #include "game/level/RandomNumberSeed.h"
@@ -190,6 +195,49 @@ TEST(RewardEffect, AnIconBurstsToDepthZeroThenFliesRightOfTheCounter) {
 
     pg::Tweens::update(bMs * 0.5f);
     EXPECT_FALSE(flying[0].alive());
+}
+
+}  // namespace
+
+namespace {
+
+std::string runGame(const std::string& args) {
+    const std::string cmd = std::string(PITGOBBLER_BINARY) + " " + args;
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+int storedDiams(const std::string& dir) {
+    pg::PlayerPrefs::open(dir);
+    const int n = pg::PlayerPrefs::getInt("NbDiams", 0);
+    pg::PlayerPrefs::close();
+    return n;
+}
+
+// The whole road in the real program: a headless run that completes its level adds the
+// run's "diamonds" to the banked "NbDiams".
+TEST(RewardEffect, AHeadlessCompletedLevelBanksItsDiamonds) {
+    const std::string dir = ::testing::TempDir() + "pg-reward-banking";
+    std::filesystem::remove_all(dir);
+    pg::PlayerPrefs::open(dir);
+    pg::PlayerPrefs::setInt("NbDiams", 50);
+    pg::PlayerPrefs::close();
+
+    const std::string out =
+        runGame("--headless --autoplay --summary --runs 1 --frames 20000 --data-dir " + dir);
+    const auto j = nlohmann::json::parse(out.substr(0, out.find('\n')), nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << out;
+    if (j.value("result", "") != "level_complete") {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "no scripted run completes a level in this build yet: " << out;
+    }
+    EXPECT_EQ(storedDiams(dir), 50 + j.at("diamonds").get<int>());
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,237 @@
+#include "app/LevelDump.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+#include "game/flow/GameManager.h"
+#include "game/level/LevelLineManager.h"
+#include "game/level/Levelgenerator.h"
+#include "game/scene/SceneContext.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/ecs/World.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
+#include "platform/prefs/PlayerPrefs.h"
+
+namespace app {
+
+using nlohmann::ordered_json;
+
+std::optional<int> parseLevelNumber(const std::string& text) {
+    int value = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last || value < 1) return std::nullopt;
+    return value;
+}
+
+namespace {
+
+// Angles and read-back positions carry float noise from the rotation algebra; four
+// decimals are plenty to compare levels and stay identical from run to run.
+double tidy(double v) {
+    double r = std::round(v * 10000.0) / 10000.0;
+    return r == 0.0 ? 0.0 : r;
+}
+
+ordered_json vec(pg::Vec3 v) {
+    return ordered_json::array({tidy(v.x), tidy(v.y), tidy(v.z)});
+}
+
+// Heading about the vertical axis in degrees, in (-180, 180].
+double yaw(const pg::Transform& t) {
+    pg::Vec3 f = t.rotation() * pg::Vec3(0.0f, 0.0f, 1.0f);
+    double a = tidy(glm::degrees(std::atan2(static_cast<double>(f.x), static_cast<double>(f.z))));
+    return a == -180.0 ? 180.0 : a;
+}
+
+std::string cloneName(const pg::GameObject* t) {
+    return t ? t->name() + "(Clone)" : "";
+}
+
+// Index of the template whose copies carry `name`, or -1.
+int templateIndex(const std::vector<pg::GameObject*>& list, const std::string& name) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (cloneName(list[i]) == name) return static_cast<int>(i);
+    return -1;
+}
+int buildingIndex(const std::vector<game::Building>& list, const std::string& name) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (cloneName(list[i].obj) == name) return static_cast<int>(i);
+    return -1;
+}
+int blockIndex(const std::vector<game::BlocLevel>& list, const std::string& name) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (cloneName(list[i].pf) == name) return static_cast<int>(i);
+    return -1;
+}
+
+template <class T>
+T* findBehaviour(pg::Scene& scene) {
+    T* found = nullptr;
+    scene.forEachObject([&](pg::GameObject& o) {
+        if (!found) found = o.getComponent<T>();
+    });
+    return found;
+}
+
+ordered_json describePath(const game::Levelgenerator* gen) {
+    ordered_json path = ordered_json::array();
+    if (!gen) return path;
+    for (pg::Transform* c : gen->transform().children()) {
+        const std::string& n = c->gameObject()->name();
+        std::string piece;
+        int index = -1;
+        if (n == cloneName(gen->begin.pf)) {
+            piece = "begin";
+            index = 0;
+        } else if (n == cloneName(gen->end.pf)) {
+            piece = "end";
+            index = 0;
+        } else if ((index = blockIndex(gen->elementBlock, n)) >= 0) {
+            piece = "block";
+        } else if ((index = blockIndex(gen->elementTurn, n)) >= 0) {
+            piece = "turn";
+        } else {
+            continue;
+        }
+        path.push_back(
+            {{"piece", piece}, {"template", index}, {"position", vec(c->localPosition())}});
+    }
+    return path;
+}
+
+void describeDressing(const game::LevelLineManager& m, ordered_json& j) {
+    const bool dressed = game::GameManager::currentLevelIndex >= 2;
+    j["groundMaterialIndex"] = nullptr;
+    j["street"] = nullptr;
+    j["streetWestern"] = nullptr;
+    j["buildings"] = ordered_json::array();
+    j["grass"] = ordered_json::array();
+    j["trees"] = ordered_json::array();
+    j["cars"] = ordered_json::array();
+    j["roadside"] = ordered_json::array();
+    if (!dressed) return;
+
+    if (!m.groundRendererElements.empty() && m.groundRendererElements[0]) {
+        if (auto* r = m.groundRendererElements[0]->getComponent<pg::MeshRenderer>();
+            r && !r->materials.empty()) {
+            for (std::size_t i = 0; i < m.groundMaterials.size(); ++i)
+                if (m.groundMaterials[i] == r->materials[0]) {
+                    j["groundMaterialIndex"] = static_cast<int>(i);
+                    break;
+                }
+        }
+    }
+    if (m.street) j["street"] = m.street->activeSelf();
+    if (m.streetWestern) j["streetWestern"] = m.streetWestern->activeSelf();
+
+    pg::GameObject* slabs[3] = {m.slab1, m.slab2, m.slab3};
+    for (int s = 0; s < 3; ++s) {
+        if (!slabs[s]) continue;
+        int k = 0;  // the first four copies of a slab are its right row, the next four its left
+        for (pg::Transform* c : slabs[s]->transform().children()) {
+            int i = buildingIndex(m.selectedBuilding, c->gameObject()->name());
+            if (i < 0) continue;
+            j["buildings"].push_back({{"slab", s + 1},
+                                      {"side", k < 4 ? "right" : "left"},
+                                      {"template", i},
+                                      {"position", vec(c->localPosition())},
+                                      {"angle", yaw(*c)},
+                                      {"scale", vec(c->localScale())}});
+            ++k;
+        }
+    }
+    if (!m.slab1) return;
+    for (pg::Transform* c : m.slab1->transform().children()) {
+        const std::string& n = c->gameObject()->name();
+        int i;
+        if ((i = templateIndex(m.selectedGrass, n)) >= 0)
+            j["grass"].push_back({{"template", i}, {"position", vec(c->localPosition())}});
+        else if ((i = templateIndex(m.selectedTree, n)) >= 0)
+            j["trees"].push_back({{"template", i},
+                                  {"position", vec(c->localPosition())},
+                                  {"scale", vec(c->localScale())}});
+        else if ((i = templateIndex(m.cars, n)) >= 0)
+            j["cars"].push_back({{"template", i},
+                                 {"position", vec(c->localPosition())},
+                                 {"scale", vec(c->localScale())},
+                                 {"angle", yaw(*c)}});
+        else if ((i = templateIndex(m.treeWestern, n)) >= 0)
+            j["roadside"].push_back(
+                {{"template", i}, {"position", vec(c->localPosition())}, {"angle", yaw(*c)}});
+    }
+}
+
+void describeDiamonds(const game::LevelLineManager& m, ordered_json& j) {
+    j["diamonds"] = ordered_json::array();
+    j["endDiamond"] = nullptr;
+    if (!m.diamsContainer) return;
+    for (pg::Transform* c : m.diamsContainer->transform().children()) {
+        const std::string& n = c->gameObject()->name();
+        if (n == cloneName(m.diams))
+            j["diamonds"].push_back(vec(c->position()));
+        else if (n == cloneName(m.diamsEnd))
+            j["endDiamond"] = vec(c->position());
+    }
+}
+
+}  // namespace
+
+ordered_json levelReport(int level) {
+    // A clean engine on a store that lives in memory only, holding just the level.
+    pg::Engine::shutdown();
+    pg::PlayerPrefs::openInMemory();
+    pg::PlayerPrefs::setInt("CurrentLevelIndex", level);
+    pg::Analytics::configure("");
+    pg::Screen::setSize(540, 960);
+    game::registerGame();
+    pg::ecs::DefaultWorldInitialization::initialize("Default World");
+    pg::SceneManager::loadScene("GameScene");
+
+    // The opening of the first frame: the scene load (creation steps), then the
+    // first-frame steps, and nothing after them.
+    pg::SceneManager::applyPendingLoad();
+    ordered_json j;
+    j["level"] = level;
+    if (pg::Scene* scene = pg::SceneManager::activeScene()) {
+        pg::Time::beginFrame(1.0f / 60.0f);
+        scene->runStarts();
+        auto* gen = findBehaviour<game::Levelgenerator>(*scene);
+        auto* m = findBehaviour<game::LevelLineManager>(*scene);
+        if (m) {
+            j["theme"] = game::themeName(m->typeEnvironement);
+            j["skyColorIndex"] = nullptr;
+            if (m->skyMat)
+                for (std::size_t i = 0; i < m->listColorsSky.size(); ++i)
+                    if (m->listColorsSky[i] == m->skyMat->color) {
+                        j["skyColorIndex"] = static_cast<int>(i);
+                        break;
+                    }
+        }
+        j["path"] = describePath(gen);
+        if (m) {
+            describeDressing(*m, j);
+            describeDiamonds(*m, j);
+        }
+        j["crowd"] = nullptr;
+    }
+
+    pg::Engine::shutdown();
+    pg::Analytics::shutdown();
+    pg::PlayerPrefs::close();
+    return j;
+}
+
+int dumpLevel(int level) {
+    std::cout << levelReport(level).dump(2) << "\n";
+    std::cout.flush();
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,96 @@
+// Per-frame cost of the crowd's entity systems over a full crowd (the largest a level can
+// hold), and the heap allocations they make once warmed up: the render link's frame
+// arrays keep their capacity, so a steady frame should allocate nothing.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "game/crowd/Components.h"
+#include "game/crowd/EntityMovementSystem.h"
+#include "game/crowd/FreezeSystem.h"
+#include "game/crowd/GameObectManager.h"
+#include "game/crowd/LinkMovementObjectEntity.h"
+#include "game/flow/GameManager.h"
+#include "platform/ecs/Components.h"
+#include "platform/ecs/World.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/EntityPhysics.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+// Counting replacements of the global allocation functions (GCC cannot see that the pair
+// is replaced together, hence the pragma).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using pg::Vec3;
+
+void BM_CrowdSystemsFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    pg::Time::reset();
+    pg::Scene scene("bench");
+    pg::ecs::World world("Default World");
+    pg::ecs::World::setDefaultGameObjectInjectionWorld(&world);
+    game::GameManager gm;
+    game::GameManager::instance = &gm;
+    game::GameManager::gameOver = false;
+    auto& em = world.entityManager();
+    auto& movement = world.getOrCreateSystem<game::EntityMovementSystem>();
+    auto& freeze = world.getOrCreateSystem<game::FreezeSystem>();
+    auto& link = world.getOrCreateSystem<game::LinkMovementObjectEntity>();
+
+    auto chef = em.createEntity();
+    em.addComponent(chef, pg::ecs::Translation{});
+    em.addComponent(chef, game::PlayerChefComponentTag{});
+    for (int i = 0; i < n; ++i) {
+        auto e = em.createEntity();
+        em.addComponent(e, pg::ecs::Translation{Vec3(19.0f + 0.3f * (i % 8), 0.0f, 0.3f * i)});
+        em.addComponent(e, pg::ecs::Rotation{});
+        em.addComponent(e, game::PnjTag{});
+        em.addComponent(e, game::EntityMovementData{});
+        em.addComponent(e, pg::physics::PhysicsVelocity{});
+        em.addComponent(e, pg::physics::PhysicsMass{});
+    }
+    pg::GameObject* pf = scene.createTemplate("Pnj");
+    auto clips = std::make_shared<pg::anim::ClipSet>();
+    clips->push_back({"runningAnimation", 0.42f});
+    clips->push_back({"victoryAnimation", 0.7f});
+    pf->addComponent<pg::anim::MeshAnimator>()->clips = clips;
+    auto* manager = scene.createObject("GameObectManager")->addComponent<game::GameObectManager>();
+    game::GameObectManager::instance = manager;
+    manager->pf = pf;
+    manager->createMatrices(n, {});
+
+    auto frame = [&] {
+        pg::Time::beginFrame(1.0f / 60.0f);
+        movement.update();
+        freeze.update();
+        link.update();
+    };
+    for (int i = 0; i < 3; ++i) frame();  // waiting frame, then warm-up
+
+    const long long before = g_allocations.load();
+    for (auto _ : state) frame();
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+    state.counters["figures"] = n;
+    game::GameManager::instance = nullptr;
+}
+BENCHMARK(BM_CrowdSystemsFrame)->Arg(382)->Arg(1096)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

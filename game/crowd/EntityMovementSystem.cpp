@@ -1,0 +1,39 @@
+#include "game/crowd/EntityMovementSystem.h"
+
+#include <algorithm>
+
+#include "game/crowd/Components.h"
+#include "platform/ecs/Components.h"
+#include "platform/physics/EntityPhysics.h"
+
+namespace game {
+
+using pg::ecs::Rotation;
+using pg::ecs::Translation;
+using pg::physics::PhysicsVelocity;
+
+void EntityMovementSystem::onCreate() {
+    auto& em = entityManager();
+    chef_ = em.createQuery<PlayerChefComponentTag, Translation>();
+    crowd_ = em.createQuery<PhysicsVelocity, EntityMovementData, Translation, PnjTag, Rotation>();
+}
+
+void EntityMovementSystem::onUpdate() {
+    if (chef_.calculateEntityCount() == 0) return;
+    const float t = std::min(deltaTime() * kTurnRate, 1.0f);
+    // The ground direction (0, -1), normalised, mapped onto (x, z).
+    const pg::Vec2 ground(0.0f, -1.0f);
+    crowd_.forEach<PhysicsVelocity, Translation, PnjTag, Rotation>(
+        [&](pg::ecs::Entity, PhysicsVelocity& v, Translation& pos, PnjTag& tag, Rotation& rot) {
+            tag.isRunning = true;
+            v.linear.x = ground.x;
+            v.linear.z = ground.y;
+            if (!tag.isOk) {
+                v.linear.y = 0.0f;
+                pos.value.y = 0.0f;
+            }
+            rot.value = pg::slerpClamped(rot.value, pg::identityQuat(), t);
+        });
+}
+
+}  // namespace game

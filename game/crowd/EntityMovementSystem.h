@@ -1,0 +1,21 @@
+#pragma once
+// Makes the crowd run: every frame each crowd character gets the velocity (0, y, -1),
+// is held on the ground while the hole has not caught it, and turns smoothly back to the
+// identity rotation. Runs on the main thread, only while the player chef entity exists.
+#include "platform/ecs/World.h"
+
+namespace game {
+
+class EntityMovementSystem : public pg::ecs::SystemBase {
+public:
+    static constexpr float kTurnRate = 3.0f;  // slerp parameter per second
+
+    void onCreate() override;
+    void onUpdate() override;
+
+private:
+    pg::ecs::EntityQuery chef_;
+    pg::ecs::EntityQuery crowd_;
+};
+
+}  // namespace game

@@ -1,0 +1,131 @@
+#include "platform/anim/MeshAnimator.h"
+
+#include <cmath>
+
+#include "platform/engine/Time.h"
+
+namespace pg::anim {
+
+namespace {
+constexpr float kTwoPi = 6.28318530718f;
+
+Quat aboutX(float a) { return glm::angleAxis(a, Vec3(1, 0, 0)); }
+Quat aboutZ(float a) { return glm::angleAxis(a, Vec3(0, 0, 1)); }
+
+Transform* findPart(Transform& root, const std::string& name) {
+    if (name.empty()) return nullptr;
+    for (Transform* child : root.children()) {
+        if (child->gameObject()->name() == name) return child;
+        if (Transform* t = findPart(*child, name)) return t;
+    }
+    return nullptr;
+}
+}  // namespace
+
+FigurePose AnimationClip::sample(float time) const {
+    const float p = period > 0.0f ? period : 1.0f;
+    float t = time < 0.0f ? 0.0f : time;
+    t = loop ? std::fmod(t, p) : std::min(t, p);
+    const float phase = kTwoPi * t / p;
+    const float s = std::sin(phase);
+    FigurePose pose;
+    pose.legSwing = legSwing * s;
+    pose.armSwing = armSwing * s;
+    // Highest when the legs pass each other, lowest at full stride.
+    pose.lift = bob * std::fabs(std::cos(phase)) + jump * std::max(0.0f, s);
+    pose.armRaise = armRaise * (0.8f + 0.2f * std::sin(2.0f * phase));
+    pose.lean = lean;
+    return pose;
+}
+
+// A copy (template instantiation) takes the editor data and the current clip, not the rig:
+// its parts are its own children, bound again in its creation step.
+MeshAnimator::MeshAnimator(const MeshAnimator& o)
+    : BehaviourT<MeshAnimator>(o),
+      clips(o.clips),
+      defaultClip(o.defaultClip),
+      speed(o.speed),
+      timeOffset(o.timeOffset),
+      rig(o.rig),
+      current_(o.current_),
+      time_(o.time_) {}
+
+bool MeshAnimator::play(std::string_view name) {
+    const AnimationClip* cur = currentClip();
+    if (cur && cur->name == name) return true;
+    if (!clips) return false;
+    for (std::size_t i = 0; i < clips->size(); ++i) {
+        if ((*clips)[i].name != name) continue;
+        current_ = static_cast<int>(i);
+        time_ = 0.0f;
+        ++starts_;
+        pose_ = (*clips)[i].sample(timeOffset);
+        applyPose();
+        return true;
+    }
+    return false;
+}
+
+bool MeshAnimator::isPlaying(std::string_view name) const {
+    const AnimationClip* cur = currentClip();
+    return cur && cur->name == name;
+}
+
+const AnimationClip* MeshAnimator::currentClip() const {
+    if (!clips || current_ < 0 || current_ >= static_cast<int>(clips->size())) return nullptr;
+    return &(*clips)[static_cast<std::size_t>(current_)];
+}
+
+void MeshAnimator::advance(float dt) {
+    const AnimationClip* cur = currentClip();
+    if (!cur) return;
+    time_ += dt * speed;
+    // Keep the clock small so that float precision holds over a long run.
+    if (cur->loop && cur->period > 0.0f && time_ > 1000.0f * cur->period)
+        time_ = std::fmod(time_, cur->period);
+    pose_ = cur->sample(time_ + timeOffset);
+    applyPose();
+}
+
+void MeshAnimator::awake() {
+    bindRig();
+    if (!defaultClip.empty() && !currentClip()) play(defaultClip);
+    applyPose();
+}
+
+void MeshAnimator::update() { advance(Time::deltaTime()); }
+
+void MeshAnimator::bindRig() {
+    Transform& root = gameObject()->transform();
+    const std::string* names[kPartCount] = {&rig.body, &rig.legLeft, &rig.legRight, &rig.armLeft,
+                                            &rig.armRight};
+    for (int i = 0; i < kPartCount; ++i) {
+        Part& part = parts_[static_cast<std::size_t>(i)];
+        part.transform = findPart(root, *names[i]);
+        if (part.transform) {
+            part.restPosition = part.transform->localPosition();
+            part.restRotation = part.transform->localRotation();
+        }
+    }
+}
+
+void MeshAnimator::applyPose() {
+    if (Part& b = parts_[kBody]; b.transform) {
+        b.transform->setLocalPosition(b.restPosition + Vec3(0.0f, pose_.lift, 0.0f));
+        b.transform->setLocalRotation(b.restRotation * aboutX(pose_.lean));
+    }
+    // The figure faces its local +z; a turn about +x by a positive angle swings a hanging
+    // limb's end backwards (towards -z).
+    if (Part& l = parts_[kLegL]; l.transform)
+        l.transform->setLocalRotation(l.restRotation * aboutX(-pose_.legSwing));
+    if (Part& r = parts_[kLegR]; r.transform)
+        r.transform->setLocalRotation(r.restRotation * aboutX(pose_.legSwing));
+    if (Part& l = parts_[kArmL]; l.transform)
+        l.transform->setLocalRotation(l.restRotation * aboutZ(-pose_.armRaise) *
+                                      aboutX(pose_.armSwing));
+    if (Part& r = parts_[kArmR]; r.transform)
+        r.transform->setLocalRotation(r.restRotation * aboutZ(pose_.armRaise) *
+                                      aboutX(-pose_.armSwing));
+}
+
+}  // namespace pg::anim

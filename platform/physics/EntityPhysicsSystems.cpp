@@ -1,0 +1,337 @@
+#include "platform/physics/EntityPhysicsSystems.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ecs/Components.h"
+#include "platform/physics/BulletUtil.h"
+
+namespace pg::physics {
+
+namespace {
+
+enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
+
+struct Body {
+    ecs::Entity entity;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCollisionShape> shape;
+    PhysicsCollider collider;  // the value the shape was made from
+    Motion motion = Motion::Static;
+    bool inWorld = false;
+    std::uint64_t seen = 0;
+    float inverseMass = -1.0f;
+    Vec3 inverseInertia{-1.0f};
+    Vec3 gravity{NAN};
+};
+
+Body* bodyOf(const btCollisionObject* o) {
+    return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
+}
+
+bool isTrigger(const PhysicsCollider& c) {
+    return c.material.response == CollisionResponse::RaiseTriggerEvents;
+}
+
+bool filtersMeet(const CollisionFilter& a, const CollisionFilter& b) {
+    if (a.groupIndex != 0 && a.groupIndex == b.groupIndex) return a.groupIndex > 0;
+    return (a.belongsTo & b.collidesWith) != 0 && (b.belongsTo & a.collidesWith) != 0;
+}
+
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        Body* a = bodyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        Body* b = bodyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return false;
+        if (a->collider.material.response == CollisionResponse::None ||
+            b->collider.material.response == CollisionResponse::None)
+            return false;
+        if (a->motion == Motion::Static && b->motion == Motion::Static) return false;
+        if (!isTrigger(a->collider) && !isTrigger(b->collider) && a->motion != Motion::Dynamic &&
+            b->motion != Motion::Dynamic)
+            return false;
+        return filtersMeet(a->collider.filter, b->collider.filter);
+    }
+};
+
+std::unique_ptr<btCollisionShape> makeShape(const PhysicsCollider& c) {
+    std::unique_ptr<btConvexInternalShape> shape;
+    Vec3 center{0.0f};
+    Quat orientation = identityQuat();
+    if (c.type == ShapeType::Box) {
+        Vec3 h = glm::max(glm::abs(c.box.size) * 0.5f, Vec3(1e-4f));
+        auto box = std::make_unique<btBoxShape>(toBt(h));
+        float minHalf = std::min({h.x, h.y, h.z});
+        // The bevel radius is the rounding of the edges, which Bullet calls the margin.
+        float bevel = c.box.bevelRadius > 0.0f ? c.box.bevelRadius : 0.04f;
+        box->setMargin(std::clamp(bevel, 1e-4f, std::max(minHalf * 0.5f, 1e-4f)));
+        shape = std::move(box);
+        center = c.box.center;
+        orientation = c.box.orientation;
+    } else {
+        float r = std::max(std::fabs(c.cylinder.radius), 1e-4f);
+        float hh = std::max(std::fabs(c.cylinder.height) * 0.5f, 1e-4f);
+        auto cyl = std::make_unique<btCylinderShape>(btVector3(r, hh, r));
+        float bevel = c.cylinder.bevelRadius > 0.0f ? c.cylinder.bevelRadius : 0.04f;
+        cyl->setMargin(std::clamp(bevel, 1e-4f, std::max(std::min(r, hh) * 0.5f, 1e-4f)));
+        shape = std::move(cyl);
+        center = c.cylinder.center;
+        orientation = c.cylinder.orientation;
+    }
+    if (center == Vec3(0.0f) && orientation == identityQuat()) return shape;
+    // An offset shape sits in a compound that owns it.
+    struct OwningCompound : btCompoundShape {
+        std::unique_ptr<btCollisionShape> child;
+        OwningCompound() : btCompoundShape(false, 1) {}
+    };
+    auto compound = std::make_unique<OwningCompound>();
+    compound->addChildShape(btTransform(toBt(orientation), toBt(center)), shape.get());
+    compound->child = std::move(shape);
+    return compound;
+}
+
+}  // namespace
+
+struct EntityPhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    std::vector<std::unique_ptr<Body>> slots;  // by entity index
+    std::uint64_t frame = 0;
+    std::size_t created = 0;
+
+    Impl() {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        // Bodies never sleep: the components are the truth and are copied in every frame.
+        world.getSolverInfo().m_splitImpulse = true;
+    }
+    ~Impl() {
+        for (auto& s : slots)
+            if (s && s->inWorld) world.removeRigidBody(s->body.get());
+    }
+
+    void removeBody(std::size_t index) {
+        auto& s = slots[index];
+        if (!s) return;
+        if (s->inWorld) world.removeRigidBody(s->body.get());
+        s.reset();
+    }
+};
+
+EntityPhysicsWorld::EntityPhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+EntityPhysicsWorld::~EntityPhysicsWorld() = default;
+
+void EntityPhysicsWorld::build(ecs::EntityManager& em) {
+    Impl& m = *impl_;
+    m.world.setGravity(toBt(gravity));
+    const std::uint64_t frame = ++m.frame;
+    auto query = em.createQuery<PhysicsCollider>();
+    query.forEach<PhysicsCollider>([&](ecs::Entity e, PhysicsCollider& c) {
+        if (m.slots.size() <= e.index) m.slots.resize(e.index + 1);
+        auto& slot = m.slots[e.index];
+        if (slot && slot->entity != e) m.removeBody(e.index);
+        if (!c.isValid()) {
+            m.removeBody(e.index);
+            return;
+        }
+
+        const auto* velocity = em.tryGetComponent<PhysicsVelocity>(e);
+        const auto* mass = em.tryGetComponent<PhysicsMass>(e);
+        Motion motion = !velocity ? Motion::Static
+                                  : (mass && mass->inverseMass > 0.0f ? Motion::Dynamic
+                                                                      : Motion::Kinematic);
+        bool fresh = !slot;
+        if (fresh) {
+            slot = std::make_unique<Body>();
+            slot->entity = e;
+        }
+        Body& b = *slot;
+        b.seen = frame;
+
+        bool geometryChanged = fresh || c.type != b.collider.type ||
+                               (c.type == ShapeType::Box ? !(c.box == b.collider.box)
+                                                         : !(c.cylinder == b.collider.cylinder));
+        bool readd = geometryChanged || !(c == b.collider) || motion != b.motion || !b.inWorld;
+        if (readd && b.inWorld) {
+            // Leaving the world drops the body's cached pairs and their contact points.
+            m.world.removeRigidBody(b.body.get());
+            b.inWorld = false;
+        }
+        b.motion = motion;
+        b.collider = c;
+        if (geometryChanged) {
+            auto shape = makeShape(c);
+            ++m.created;
+            if (!b.body) {
+                btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape.get());
+                b.body = std::make_unique<btRigidBody>(info);
+                b.body->setUserPointer(&b);
+            } else {
+                b.body->setCollisionShape(shape.get());
+            }
+            b.shape = std::move(shape);  // the replaced shape is released here
+            b.inverseMass = -1.0f;
+        }
+
+        btRigidBody& body = *b.body;
+        if (readd) {
+            if (motion != Motion::Dynamic) {
+                body.setMassProps(0.0f, btVector3(0, 0, 0));
+                b.inverseMass = -1.0f;
+            }
+            int flags = body.getCollisionFlags() &
+                        ~(btCollisionObject::CF_STATIC_OBJECT |
+                          btCollisionObject::CF_KINEMATIC_OBJECT |
+                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            if (motion == Motion::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
+            if (motion == Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            if (c.material.response != CollisionResponse::Collide)
+                flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            body.setCollisionFlags(flags);
+            body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body.setFriction(c.material.friction);
+            body.setRestitution(c.material.restitution);
+        }
+
+        if (motion == Motion::Dynamic &&
+            (mass->inverseMass != b.inverseMass || mass->inverseInertia != b.inverseInertia)) {
+            // Mass first: setting it recomputes the inertia, which the inverse inertia of the
+            // component then replaces (0 on an axis locks rotation about it).
+            body.setMassProps(1.0f / mass->inverseMass, btVector3(1, 1, 1));
+            body.setInvInertiaDiagLocal(toBt(mass->inverseInertia));
+            body.updateInertiaTensor();
+            b.inverseMass = mass->inverseMass;
+            b.inverseInertia = mass->inverseInertia;
+        }
+
+        const auto* t = em.tryGetComponent<ecs::Translation>(e);
+        const auto* r = em.tryGetComponent<ecs::Rotation>(e);
+        btTransform pose(toBt(r ? r->value : identityQuat()), toBt(t ? t->value : Vec3(0.0f)));
+        body.setWorldTransform(pose);
+        body.setInterpolationWorldTransform(pose);
+        if (motion == Motion::Dynamic) {
+            body.setLinearVelocity(toBt(velocity->linear));
+            body.setAngularVelocity(toBt(velocity->angular));
+        } else {
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
+
+        if (readd) {
+            m.world.addRigidBody(&body);
+            b.inWorld = true;
+            if (motion != Motion::Static) body.setActivationState(DISABLE_DEACTIVATION);
+            b.gravity = Vec3(NAN);
+        } else {
+            m.world.updateSingleAabb(&body);
+        }
+        // Per-body gravity holds only when set after the body has joined the world.
+        Vec3 g(0.0f);
+        if (motion == Motion::Dynamic) {
+            const auto* gf = em.tryGetComponent<PhysicsGravityFactor>(e);
+            g = gravity * (gf ? gf->value : 1.0f);
+        }
+        if (!(g == b.gravity)) {
+            body.setGravity(toBt(g));
+            b.gravity = g;
+        }
+    });
+    for (std::size_t i = 0; i < m.slots.size(); ++i)
+        if (m.slots[i] && m.slots[i]->seen != frame) m.removeBody(i);
+}
+
+void EntityPhysicsWorld::step(float dt, std::vector<TriggerEvent>& events) {
+    Impl& m = *impl_;
+    events.clear();
+    if (dt <= 0.0f) return;
+    m.world.stepSimulation(dt, 0);
+    int n = m.dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* pm = m.dispatcher.getManifoldByIndexInternal(i);
+        Body* a = bodyOf(pm->getBody0());
+        Body* b = bodyOf(pm->getBody1());
+        if (!a || !b || !(isTrigger(a->collider) || isTrigger(b->collider))) continue;
+        bool overlap = false;
+        for (int j = 0; j < pm->getNumContacts(); ++j)
+            if (pm->getContactPoint(j).getDistance() <= 0.0f) overlap = true;
+        if (overlap) events.push_back(TriggerEvent{a->entity, b->entity});
+        // Read afresh every step, so that a pair that has parted reports nothing.
+        pm->clearManifold();
+    }
+}
+
+void EntityPhysicsWorld::exportTo(ecs::EntityManager& em, float dt) {
+    for (auto& s : impl_->slots) {
+        if (!s || !s->inWorld || s->motion == Motion::Static || !em.exists(s->entity)) continue;
+        ecs::Entity e = s->entity;
+        auto* velocity = em.tryGetComponent<PhysicsVelocity>(e);
+        auto* t = em.tryGetComponent<ecs::Translation>(e);
+        auto* r = em.tryGetComponent<ecs::Rotation>(e);
+        if (!velocity) continue;
+        if (s->motion == Motion::Dynamic) {
+            const btTransform& pose = s->body->getWorldTransform();
+            if (t) t->value = fromBt(pose.getOrigin());
+            if (r) r->value = fromBt(pose.getRotation());
+            velocity->linear = fromBt(s->body->getLinearVelocity());
+            velocity->angular = fromBt(s->body->getAngularVelocity());
+        } else if (dt > 0.0f) {
+            // Kinematic bodies move by their own velocity, whatever they touch.
+            if (t) t->value += velocity->linear * dt;
+            float w = glm::length(velocity->angular);
+            if (r && w > 0.0f)
+                r->value = glm::normalize(glm::angleAxis(w * dt, velocity->angular / w) * r->value);
+        }
+        if (auto* l2w = em.tryGetComponent<ecs::LocalToWorld>(e)) {
+            Vec3 p = t ? t->value : Vec3(0.0f);
+            Quat q = r ? r->value : identityQuat();
+            l2w->value = glm::translate(Mat4(1.0f), p) * glm::mat4_cast(q);
+        }
+    }
+}
+
+std::size_t EntityPhysicsWorld::bodyCount() const {
+    std::size_t n = 0;
+    for (const auto& s : impl_->slots)
+        if (s && s->inWorld) ++n;
+    return n;
+}
+
+std::size_t EntityPhysicsWorld::liveShapeCount() const {
+    std::size_t n = 0;
+    for (const auto& s : impl_->slots)
+        if (s && s->shape) ++n;
+    return n;
+}
+
+std::size_t EntityPhysicsWorld::shapesCreated() const { return impl_->created; }
+
+// --- Systems ----------------------------------------------------------------------
+
+EntityPhysicsWorld& BuildPhysicsWorld::physicsWorld() {
+    if (!world_) world_ = std::make_unique<EntityPhysicsWorld>();
+    return *world_;
+}
+void BuildPhysicsWorld::onCreate() { physicsWorld(); }
+void BuildPhysicsWorld::onUpdate() { physicsWorld().build(entityManager()); }
+void BuildPhysicsWorld::onDestroy() { world_.reset(); }
+
+void StepPhysicsWorld::onCreate() { build_ = &world().getOrCreateSystem<BuildPhysicsWorld>(); }
+void StepPhysicsWorld::onUpdate() {
+    lastDt_ = deltaTime();
+    build_->physicsWorld().step(lastDt_, events_);
+}
+
+void ExportPhysicsWorld::onCreate() {
+    build_ = &world().getOrCreateSystem<BuildPhysicsWorld>();
+    step_ = &world().getOrCreateSystem<StepPhysicsWorld>();
+}
+void ExportPhysicsWorld::onUpdate() {
+    build_->physicsWorld().exportTo(entityManager(), step_->lastStepTime());
+}
+
+}  // namespace pg::physics

@@ -1,0 +1,681 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/BulletUtil.h"
+
+namespace pg {
+
+namespace {
+
+enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
+
+// The Bullet side of one collider.
+struct Record {
+    Collider* collider = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> triangles;
+    ColliderShape desc;
+    Vec3 scale{1.0f};
+    bool hasShape = false;
+    bool inWorld = false;
+    Motion motion = Motion::Static;
+    bool trigger = false;
+    Rigidbody* rb = nullptr;
+    // Object pose last pushed into or read back from the body.
+    Vec3 pos{0.0f};
+    Quat rot = identityQuat();
+    bool posed = false;
+    // Rigid body settings last applied.
+    float mass = -1.0f;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    bool useGravity = true;
+    float drag = -1.0f, angularDrag = -1.0f;
+    Vec3 gravity{0.0f};
+};
+
+Record* recordOf(const btCollisionObject* o) {
+    return o ? static_cast<Record*>(o->getUserPointer()) : nullptr;
+}
+
+Vec3 absVec(Vec3 v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+
+// A pair needs the narrow phase when it can produce a contact or a trigger report.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        Record* a = recordOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        Record* b = recordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return false;
+        if (a->motion == Motion::Static && b->motion == Motion::Static) return false;
+        if (!a->trigger && !b->trigger)
+            return a->motion == Motion::Dynamic || b->motion == Motion::Dynamic;
+        return true;
+    }
+};
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        Record* r = recordOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!r || !r->collider->hitByRaycasts) return false;
+        if (r->trigger && !Physics::queriesHitTriggers) return false;
+        return true;
+    }
+};
+
+using PairKey = std::pair<Collider*, Collider*>;
+PairKey keyOf(Collider* a, Collider* b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+
+    std::vector<std::unique_ptr<Record>> records;
+    std::unordered_map<const Collider*, Record*> byCollider;
+    std::vector<Rigidbody*> rigidbodies;
+    std::set<PairKey> ignores;
+    std::set<PairKey> touching;  // trigger pairs overlapping after the last step
+
+    Impl() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter); }
+
+    ~Impl() {
+        for (auto& r : records)
+            if (r->inWorld) world.removeRigidBody(r->body.get());
+    }
+
+    void cleanPairs(Record& r) {
+        if (!r.inWorld || !r.body->getBroadphaseHandle()) return;
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
+                                                                 &dispatcher);
+        r.body->activate(true);
+    }
+
+    void applyIgnore(Record& a, Record& b, bool ignore) {
+        if (!a.body || !b.body) return;
+        a.body->setIgnoreCollisionCheck(b.body.get(), ignore);
+        b.body->setIgnoreCollisionCheck(a.body.get(), ignore);
+        cleanPairs(a);
+        cleanPairs(b);
+    }
+
+    void removeFromWorld(Record& r) {
+        if (!r.inWorld) return;
+        world.removeRigidBody(r.body.get());
+        r.inWorld = false;
+        forgetTouching(r.collider);
+    }
+
+    void forgetTouching(Collider* c) {
+        for (auto it = touching.begin(); it != touching.end();)
+            it = (it->first == c || it->second == c) ? touching.erase(it) : std::next(it);
+    }
+
+    void buildShape(Record& r, const ColliderShape& d, Vec3 scale) {
+        Vec3 s = absVec(scale);
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btTriangleMesh> tris;
+        switch (d.kind) {
+            case ColliderShape::Kind::Box: {
+                Vec3 h = absVec(d.size) * s * 0.5f;
+                auto box = std::make_unique<btBoxShape>(toBt(h));
+                float minHalf = std::min({h.x, h.y, h.z});
+                box->setMargin(std::min(0.04f, std::max(minHalf * 0.2f, 1e-4f)));
+                shape = std::move(box);
+                break;
+            }
+            case ColliderShape::Kind::Sphere:
+                shape = std::make_unique<btSphereShape>(std::fabs(d.radius) *
+                                                        std::max({s.x, s.y, s.z}));
+                break;
+            case ColliderShape::Kind::Capsule: {
+                int axis = std::clamp(d.direction, 0, 2);
+                float along = s[axis];
+                float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+                float radius = std::fabs(d.radius) * across;
+                float cyl = std::max(std::fabs(d.height) * along - 2.0f * radius, 0.0f);
+                if (axis == 0)
+                    shape = std::make_unique<btCapsuleShapeX>(radius, cyl);
+                else if (axis == 2)
+                    shape = std::make_unique<btCapsuleShapeZ>(radius, cyl);
+                else
+                    shape = std::make_unique<btCapsuleShape>(radius, cyl);
+                break;
+            }
+            case ColliderShape::Kind::Mesh: {
+                const Mesh* m = d.mesh.get();
+                std::size_t triCount = m ? m->indices.size() / 3 : 0;
+                bool convex = d.convex || r.motion == Motion::Dynamic;
+                if (!m || triCount == 0) {
+                    shape = std::make_unique<btEmptyShape>();
+                } else if (convex) {
+                    auto hull = std::make_unique<btConvexHullShape>();
+                    for (const Vec3& p : m->positions) hull->addPoint(toBt(p * scale), false);
+                    hull->recalcLocalAabb();
+                    shape = std::move(hull);
+                } else {
+                    tris = std::make_unique<btTriangleMesh>();
+                    tris->preallocateVertices(static_cast<int>(triCount * 3));
+                    for (std::size_t t = 0; t < triCount; ++t) {
+                        const Vec3& a = m->positions[m->indices[t * 3]];
+                        const Vec3& b = m->positions[m->indices[t * 3 + 1]];
+                        const Vec3& c = m->positions[m->indices[t * 3 + 2]];
+                        tris->addTriangle(toBt(a * scale), toBt(b * scale), toBt(c * scale),
+                                          false);
+                    }
+                    shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
+                }
+                break;
+            }
+        }
+        if (!r.body) {
+            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape.get());
+            r.body = std::make_unique<btRigidBody>(info);
+            r.body->setUserPointer(&r);
+            for (const auto& [a, b] : ignores) {
+                Collider* other = a == r.collider ? b : (b == r.collider ? a : nullptr);
+                if (!other) continue;
+                auto it = byCollider.find(other);
+                if (it != byCollider.end() && it->second->body)
+                    applyIgnore(r, *it->second, true);
+            }
+        } else {
+            r.body->setCollisionShape(shape.get());
+        }
+        // The old shape goes only now that nothing points at it.
+        r.shape = std::move(shape);
+        r.triangles = std::move(tris);
+        r.desc = d;
+        r.scale = scale;
+        r.hasShape = true;
+        r.mass = -1.0f;  // inertia follows the shape
+    }
+
+    Vec3 bodyOffset(const Record& r) const {
+        if (r.desc.kind == ColliderShape::Kind::Mesh) return Vec3(0.0f);
+        return r.desc.center * r.scale;
+    }
+
+    void poseBody(Record& r, Vec3 pos, Quat rot, bool teleport) {
+        btTransform t(toBt(rot), toBt(pos + rot * bodyOffset(r)));
+        r.body->setWorldTransform(t);
+        if (teleport) r.body->setInterpolationWorldTransform(t);
+        if (r.inWorld) world.updateSingleAabb(r.body.get());
+        r.pos = pos;
+        r.rot = rot;
+        r.posed = true;
+    }
+
+    void sync(Vec3 g) {
+        for (auto& rp : records) {
+            Record& r = *rp;
+            GameObject* obj = r.collider->gameObject();
+            bool want = obj && r.collider->enabled && !obj->isDestroyed() &&
+                        obj->activeInHierarchy();
+            if (!want) {
+                removeFromWorld(r);
+                continue;
+            }
+            Rigidbody* rb = nullptr;
+            if (obj->getComponent<Collider>() == r.collider) rb = obj->getComponent<Rigidbody>();
+            Motion motion = !rb ? Motion::Static
+                                : (rb->isKinematic ? Motion::Kinematic : Motion::Dynamic);
+            const Transform& tf = obj->transform();
+            Vec3 scale = tf.lossyScale();
+            ColliderShape d = r.collider->shape();
+            bool rebuild = !r.hasShape || !(d == r.desc) || scale != r.scale ||
+                           (d.kind == ColliderShape::Kind::Mesh && motion != r.motion);
+            bool readd = rebuild || motion != r.motion || r.trigger != r.collider->isTrigger ||
+                         rb != r.rb || !r.inWorld;
+            if (readd) removeFromWorld(r);
+            r.motion = motion;
+            r.rb = rb;
+            r.trigger = r.collider->isTrigger;
+            if (rebuild) buildShape(r, d, scale);
+
+            btRigidBody& body = *r.body;
+            if (readd) {
+                // Mass first: Bullet marks a body of mass 0 static, which a kinematic one
+                // must not stay.
+                if (motion != Motion::Dynamic) {
+                    body.setMassProps(0.0f, btVector3(0, 0, 0));
+                    body.setLinearVelocity(btVector3(0, 0, 0));
+                    body.setAngularVelocity(btVector3(0, 0, 0));
+                    r.mass = -1.0f;
+                }
+                int flags = body.getCollisionFlags() &
+                            ~(btCollisionObject::CF_STATIC_OBJECT |
+                              btCollisionObject::CF_KINEMATIC_OBJECT |
+                              btCollisionObject::CF_NO_CONTACT_RESPONSE);
+                if (motion == Motion::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
+                if (motion == Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+                if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+                body.setCollisionFlags(flags);
+                body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            }
+
+            Vec3 pos = tf.position();
+            Quat rot = tf.rotation();
+            if (!r.posed || rebuild || pos != r.pos || rot != r.rot)
+                poseBody(r, pos, rot, motion != Motion::Kinematic || !r.posed);
+
+            if (motion == Motion::Dynamic) {
+                float mass = rb->mass > 0.0f ? rb->mass : 1e-3f;
+                if (mass != r.mass) {
+                    btVector3 inertia(0, 0, 0);
+                    r.shape->calculateLocalInertia(mass, inertia);
+                    body.setMassProps(mass, inertia);
+                    body.updateInertiaTensor();
+                    r.mass = mass;
+                }
+                if (readd || rb->constraints != r.constraints) {
+                    using C = RigidbodyConstraints;
+                    C c = rb->constraints;
+                    body.setLinearFactor(btVector3(hasFlag(c, C::FreezePositionX) ? 0.f : 1.f,
+                                                   hasFlag(c, C::FreezePositionY) ? 0.f : 1.f,
+                                                   hasFlag(c, C::FreezePositionZ) ? 0.f : 1.f));
+                    body.setAngularFactor(btVector3(hasFlag(c, C::FreezeRotationX) ? 0.f : 1.f,
+                                                    hasFlag(c, C::FreezeRotationY) ? 0.f : 1.f,
+                                                    hasFlag(c, C::FreezeRotationZ) ? 0.f : 1.f));
+                    r.constraints = c;
+                    // Velocity along a frozen axis stops at once; one set since the last
+                    // step is taken as it was meant, under the new constraints.
+                    btVector3 v = rb->velocityDirty_ ? toBt(rb->velocity_) : body.getLinearVelocity();
+                    btVector3 w = rb->velocityDirty_ ? toBt(rb->angularVelocity_)
+                                                     : body.getAngularVelocity();
+                    body.setLinearVelocity(v * body.getLinearFactor());
+                    body.setAngularVelocity(w * body.getAngularFactor());
+                }
+                if (rb->drag != r.drag || rb->angularDrag != r.angularDrag) {
+                    body.setDamping(std::clamp(rb->drag * 0.02f, 0.0f, 1.0f),
+                                    std::clamp(rb->angularDrag * 0.02f, 0.0f, 1.0f));
+                    r.drag = rb->drag;
+                    r.angularDrag = rb->angularDrag;
+                }
+            }
+
+            if (readd) {
+                world.addRigidBody(&body);
+                r.inWorld = true;
+                if (motion != Motion::Static) body.setActivationState(DISABLE_DEACTIVATION);
+                if (motion == Motion::Dynamic) {
+                    body.setLinearVelocity(toBt(rb->velocity_) * body.getLinearFactor());
+                    body.setAngularVelocity(toBt(rb->angularVelocity_) * body.getAngularFactor());
+                }
+                r.gravity = Vec3(NAN);
+            }
+            // Per-body gravity holds only when set after the body joins the world.
+            Vec3 wantGravity = (motion == Motion::Dynamic && rb->useGravity) ? g : Vec3(0.0f);
+            if (!(wantGravity == r.gravity)) {
+                body.setGravity(toBt(wantGravity));
+                r.gravity = wantGravity;
+            }
+        }
+    }
+
+    Record* find(const Collider* c) const {
+        auto it = byCollider.find(c);
+        return it == byCollider.end() ? nullptr : it->second;
+    }
+
+    Record* recordOfRigidbody(const Rigidbody& rb) const {
+        GameObject* obj = rb.gameObject();
+        if (!obj) return nullptr;
+        Record* r = find(obj->getComponent<Collider>());
+        return (r && r->inWorld && r->rb == &rb && r->motion == Motion::Dynamic) ? r : nullptr;
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    impl_->world.setGravity(toBt(gravity_));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& r : impl_->records) r->collider->world_ = nullptr;
+    for (Rigidbody* rb : impl_->rigidbodies) rb->world_ = nullptr;
+}
+
+PhysicsWorld& PhysicsWorld::install(Scene& scene) {
+    auto owned = std::make_unique<PhysicsWorld>();
+    PhysicsWorld& w = *owned;
+    scene.setPhysics(std::move(owned));
+    scene.forEachObject([&](GameObject& obj) {
+        for (const auto& c : obj.components()) {
+            if (auto* col = dynamic_cast<Collider*>(c.get())) w.add(*col);
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) w.add(*rb);
+        }
+    });
+    return w;
+}
+
+PhysicsWorld* PhysicsWorld::of(const Scene* scene) {
+    return scene ? dynamic_cast<PhysicsWorld*>(scene->physics()) : nullptr;
+}
+
+void PhysicsWorld::add(Collider& c) {
+    if (c.world_ == this) return;
+    if (c.world_) c.world_->remove(c);
+    auto rec = std::make_unique<Record>();
+    rec->collider = &c;
+    impl_->byCollider[&c] = rec.get();
+    impl_->records.push_back(std::move(rec));
+    c.world_ = this;
+}
+
+void PhysicsWorld::remove(Collider& c) {
+    if (c.world_ != this) return;
+    c.world_ = nullptr;
+    Impl& m = *impl_;
+    Record* r = m.find(&c);
+    if (!r) return;
+    for (auto it = m.ignores.begin(); it != m.ignores.end();) {
+        if (it->first != &c && it->second != &c) {
+            ++it;
+            continue;
+        }
+        Record* other = m.find(it->first == &c ? it->second : it->first);
+        if (other && other->body && r->body) other->body->setIgnoreCollisionCheck(r->body.get(), false);
+        it = m.ignores.erase(it);
+    }
+    m.removeFromWorld(*r);
+    m.forgetTouching(&c);
+    m.byCollider.erase(&c);
+    m.records.erase(std::find_if(m.records.begin(), m.records.end(),
+                                 [&](const auto& p) { return p.get() == r; }));
+}
+
+void PhysicsWorld::add(Rigidbody& rb) {
+    if (rb.world_ == this) return;
+    if (rb.world_) rb.world_->remove(rb);
+    impl_->rigidbodies.push_back(&rb);
+    rb.world_ = this;
+}
+
+void PhysicsWorld::remove(Rigidbody& rb) {
+    if (rb.world_ != this) return;
+    rb.world_ = nullptr;
+    auto& v = impl_->rigidbodies;
+    v.erase(std::remove(v.begin(), v.end(), &rb), v.end());
+    for (auto& r : impl_->records)
+        if (r->rb == &rb) {
+            impl_->removeFromWorld(*r);
+            r->rb = nullptr;
+        }
+}
+
+bool PhysicsWorld::velocityOf(const Rigidbody& rb, Vec3& linear, Vec3& angular) const {
+    Record* r = impl_->recordOfRigidbody(rb);
+    if (!r) return false;
+    linear = fromBt(r->body->getLinearVelocity());
+    angular = fromBt(r->body->getAngularVelocity());
+    return true;
+}
+
+void PhysicsWorld::pushVelocity(Rigidbody& rb) {
+    Record* r = impl_->recordOfRigidbody(rb);
+    if (!r) return;
+    r->body->setLinearVelocity(toBt(rb.velocity_) * r->body->getLinearFactor());
+    r->body->setAngularVelocity(toBt(rb.angularVelocity_) * r->body->getAngularFactor());
+    r->body->activate(true);
+}
+
+void PhysicsWorld::syncTransforms() { impl_->sync(gravity_); }
+
+void PhysicsWorld::setGravity(Vec3 g) {
+    gravity_ = g;
+    impl_->world.setGravity(toBt(g));
+}
+
+void PhysicsWorld::step(float dt) {
+    Impl& m = *impl_;
+    m.sync(gravity_);
+    if (dt > 0.0f) m.world.stepSimulation(dt, 0);
+
+    // Dynamic bodies move their objects.
+    for (auto& rp : m.records) {
+        Record& r = *rp;
+        if (!r.inWorld || r.motion != Motion::Dynamic) continue;
+        const btTransform& t = r.body->getWorldTransform();
+        Quat rot = fromBt(t.getRotation());
+        Vec3 pos = fromBt(t.getOrigin()) - rot * m.bodyOffset(r);
+        Transform& tf = r.collider->gameObject()->transform();
+        if (pos != r.pos || rot != r.rot) {
+            tf.setPositionAndRotation(pos, rot);
+            r.pos = tf.position();
+            r.rot = tf.rotation();
+        }
+        if (Rigidbody* rb = r.rb) {
+            rb->velocity_ = fromBt(r.body->getLinearVelocity());
+            rb->angularVelocity_ = fromBt(r.body->getAngularVelocity());
+            rb->velocityDirty_ = false;
+        }
+    }
+
+    // Trigger overlaps of this step. Manifolds are emptied after reading so that a pair
+    // that no longer overlaps shows no stale point next step.
+    std::set<PairKey> now;
+    int n = m.dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* pm = m.dispatcher.getManifoldByIndexInternal(i);
+        Record* a = recordOf(pm->getBody0());
+        Record* b = recordOf(pm->getBody1());
+        if (!a || !b || !(a->trigger || b->trigger)) continue;
+        bool overlap = false;
+        for (int j = 0; j < pm->getNumContacts(); ++j)
+            if (pm->getContactPoint(j).getDistance() <= 0.0f) overlap = true;
+        if (overlap && a->inWorld && b->inWorld) now.insert(keyOf(a->collider, b->collider));
+        pm->clearManifold();
+    }
+
+    std::vector<std::pair<PairKey, int>> events;  // 0 enter, 1 stay, 2 exit
+    for (const PairKey& k : now) {
+        if (!m.touching.count(k)) events.push_back({k, 0});
+        events.push_back({k, 1});
+    }
+    for (const PairKey& k : m.touching)
+        if (!now.count(k)) events.push_back({k, 2});
+    m.touching = std::move(now);
+
+    // Hooks may change pair settings or mark objects for destruction; colliders go only
+    // at the end of the frame, so the pointers below stay valid.
+    for (const auto& [k, kind] : events) {
+        auto send = [kind = kind](Collider& self, Collider& other) {
+            GameObject* obj = self.gameObject();
+            if (!obj || obj->isDestroyed()) return;
+            obj->forEachBehaviour([&](Behaviour& b) {
+                if (!b.isActiveAndEnabled()) return;
+                if (kind == 0)
+                    b.onTriggerEnter(other);
+                else if (kind == 1)
+                    b.onTriggerStay(other);
+                else
+                    b.onTriggerExit(other);
+            });
+        };
+        if (!m.find(k.first) || !m.find(k.second)) continue;
+        send(*k.first, *k.second);
+        if (!m.find(k.first) || !m.find(k.second)) continue;
+        send(*k.second, *k.first);
+    }
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit) {
+    float len = glm::length(direction);
+    if (len <= 0.0f || maxDistance <= 0.0f) return false;
+    impl_->sync(gravity_);
+    Vec3 dir = direction / len;
+    btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
+    RayCallback cb(from, to);
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    Record* r = recordOf(cb.m_collisionObject);
+    if (!r) return false;
+    hit.point = fromBt(cb.m_hitPointWorld);
+    hit.normal = fromBt(cb.m_hitNormalWorld);
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.collider = r->collider;
+    return true;
+}
+
+void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
+    if (&a == &b) return;
+    Impl& m = *impl_;
+    PairKey k = keyOf(&a, &b);
+    if (ignore)
+        m.ignores.insert(k);
+    else
+        m.ignores.erase(k);
+    Record* ra = m.find(&a);
+    Record* rb = m.find(&b);
+    if (ra && rb) m.applyIgnore(*ra, *rb, ignore);
+}
+
+bool PhysicsWorld::isIgnoring(const Collider& a, const Collider& b) const {
+    return impl_->ignores.count(keyOf(const_cast<Collider*>(&a), const_cast<Collider*>(&b))) > 0;
+}
+
+std::size_t PhysicsWorld::bodyCount() const {
+    std::size_t n = 0;
+    for (const auto& r : impl_->records)
+        if (r->inWorld) ++n;
+    return n;
+}
+
+std::size_t PhysicsWorld::liveShapeCount() const {
+    std::size_t n = 0;
+    for (const auto& r : impl_->records)
+        if (r->shape) ++n;
+    return n;
+}
+
+// --- Components -------------------------------------------------------------------
+
+Collider::~Collider() {
+    if (world_) world_->remove(*this);
+}
+
+void Collider::onAttached() {
+    GameObject* obj = gameObject();
+    if (!obj || obj->isTemplate()) return;
+    if (PhysicsWorld* w = PhysicsWorld::of(obj->scene())) w->add(*this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    GameObject* obj = gameObject();
+    if (!obj || obj->getComponent<Collider>() != this) return nullptr;
+    return obj->getComponent<Rigidbody>();
+}
+
+ColliderShape BoxCollider::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Box;
+    s.center = center;
+    s.size = size;
+    return s;
+}
+
+ColliderShape SphereCollider::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Sphere;
+    s.center = center;
+    s.radius = radius;
+    return s;
+}
+
+ColliderShape CapsuleCollider::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Capsule;
+    s.center = center;
+    s.radius = radius;
+    s.height = height;
+    s.direction = direction;
+    return s;
+}
+
+ColliderShape MeshCollider::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Mesh;
+    s.mesh = sharedMesh;
+    s.convex = convex;
+    return s;
+}
+
+Rigidbody::Rigidbody(const Rigidbody& o)
+    : ComponentT<Rigidbody>(o),
+      mass(o.mass),
+      useGravity(o.useGravity),
+      isKinematic(o.isKinematic),
+      drag(o.drag),
+      angularDrag(o.angularDrag),
+      constraints(o.constraints),
+      velocity_(o.velocity_),
+      angularVelocity_(o.angularVelocity_) {}
+
+Rigidbody::~Rigidbody() {
+    if (world_) world_->remove(*this);
+}
+
+void Rigidbody::onAttached() {
+    GameObject* obj = gameObject();
+    if (!obj || obj->isTemplate()) return;
+    if (PhysicsWorld* w = PhysicsWorld::of(obj->scene())) w->add(*this);
+}
+
+Vec3 Rigidbody::velocity() const {
+    Vec3 l, a;
+    if (world_ && world_->velocityOf(*this, l, a)) return l;
+    return velocity_;
+}
+
+void Rigidbody::setVelocity(Vec3 v) {
+    velocity_ = v;
+    velocityDirty_ = true;
+    if (world_) world_->pushVelocity(*this);
+}
+
+Vec3 Rigidbody::angularVelocity() const {
+    Vec3 l, a;
+    if (world_ && world_->velocityOf(*this, l, a)) return a;
+    return angularVelocity_;
+}
+
+void Rigidbody::setAngularVelocity(Vec3 w) {
+    angularVelocity_ = w;
+    velocityDirty_ = true;
+    if (world_) world_->pushVelocity(*this);
+}
+
+// --- Queries ----------------------------------------------------------------------
+
+bool Physics::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance) {
+    PhysicsWorld* w = PhysicsWorld::of(SceneManager::activeScene());
+    return w && w->raycast(origin, direction, maxDistance, hit);
+}
+
+void Physics::ignoreCollision(Collider& a, Collider& b, bool ignore) {
+    GameObject* obj = a.gameObject();
+    PhysicsWorld* w = obj ? PhysicsWorld::of(obj->scene()) : nullptr;
+    if (w) w->ignoreCollision(a, b, ignore);
+}
+
+bool Physics::getIgnoreCollision(const Collider& a, const Collider& b) {
+    GameObject* obj = a.gameObject();
+    PhysicsWorld* w = obj ? PhysicsWorld::of(obj->scene()) : nullptr;
+    return w && w->isIgnoring(a, b);
+}
+
+}  // namespace pg

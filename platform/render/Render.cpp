@@ -1,1 +1,0 @@
-// The OpenGL renderer is built here.

@@ -1,0 +1,79 @@
+#pragma once
+// The interface pass: floating 3D labels, the canvas widgets and the immediate-mode pass,
+// drawn with Dear ImGui's draw lists in window pixels on top of the 3D image. Owns the
+// ImGui context and its fonts for its lifetime.
+#include <string>
+#include <vector>
+
+#include "platform/engine/GUI.h"
+#include "platform/engine/Math.h"
+
+struct ImFont;
+struct ImDrawList;
+
+namespace pg {
+class Scene;
+class Camera;
+class GameObject;
+}  // namespace pg
+
+namespace pg::render {
+
+class Window;
+
+class UIPass : public GUIBackend {
+public:
+    // `fontDir` holds Comfortaa-Bold.ttf and Comfortaa-Regular.ttf; without them ImGui's
+    // built-in font is used and one line on stderr says so.
+    UIPass(Window& window, const std::string& fontDir);
+    ~UIPass() override;
+    UIPass(const UIPass&) = delete;
+    UIPass& operator=(const UIPass&) = delete;
+
+    // Draws the whole interface into the bound default framebuffer.
+    void draw(Scene& scene, const Camera* camera);
+    bool usingFallbackFont() const { return fallback_; }
+    int lastDrawCalls() const { return drawCalls_; }
+
+    // Immediate-mode pass (GUIBackend).
+    void beginArea(const GUIRect& r, bool boxStyle) override;
+    void endArea() override;
+    void label(const std::string& richText, const Color& color) override;
+
+    // Rich text as runs of one style; exposed for tests.
+    struct Run {
+        std::string text;
+        Color color;
+        float size;  // 0: the default size
+        bool bold;
+        bool newline;  // the run starts a new line
+    };
+    static std::vector<Run> parseRichText(const std::string& text, const Color& base);
+
+private:
+    ImFont* font(bool bold, float pixelSize) const;
+    void drawText(ImDrawList* dl, const std::string& text, Vec2 topLeft, float size, bool bold,
+                  Color color, bool outline) const;
+    Vec2 textSize(const std::string& text, float size, bool bold) const;
+    void drawLabels(Scene& scene, const Camera& camera);
+    void drawWidget(ImDrawList* dl, GameObject& obj);
+    // Window units (origin bottom-left) to framebuffer pixels (origin top-left).
+    Vec2 toPixels(Vec2 p) const;
+
+    Window& window_;
+    struct Face {
+        float size;
+        ImFont* font;
+    };
+    std::vector<Face> bold_, regular_;
+    bool fallback_ = false;
+    Vec2 ratio_{1.0f};
+    float screenH_ = 0.0f;
+    int drawCalls_ = 0;
+    // Immediate-mode area state.
+    GUIRect area_{0, 0, 0, 0};
+    float cursorY_ = 0.0f;
+    bool inArea_ = false;
+};
+
+}  // namespace pg::render

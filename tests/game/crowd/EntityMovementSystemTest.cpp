@@ -1,0 +1,91 @@
+#include "game/crowd/EntityMovementSystem.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/game/crowd/CrowdWorld.h"
+
+namespace game {
+namespace {
+
+using pg::Vec3;
+using pg::ecs::Rotation;
+using pg::ecs::Translation;
+using pg::physics::PhysicsVelocity;
+
+class EntityMovementSystemTest : public ::testing::Test {
+protected:
+    test::CrowdWorld w;
+    EntityMovementSystem& sys = w.world->getOrCreateSystem<EntityMovementSystem>();
+};
+
+TEST_F(EntityMovementSystemTest, FirstUpdatePutsASpawnedCharacterOnTheGround) {
+    w.chef();
+    auto e = w.character(Vec3(19.27f, -7.0f, 10.15f));
+    test::CrowdWorld::tick(1.0f / 60.0f);
+    sys.update();
+    EXPECT_EQ(w.em().getComponent<Translation>(e).value, Vec3(19.27f, 0.0f, 10.15f));
+    EXPECT_EQ(w.em().getComponent<PhysicsVelocity>(e).linear, Vec3(0.0f, 0.0f, -1.0f));
+    EXPECT_TRUE(w.em().getComponent<PnjTag>(e).isRunning);
+}
+
+TEST_F(EntityMovementSystemTest, VelocityRestartsFromTheFixedDirection) {
+    struct Case {
+        bool caught;
+        Vec3 expected;
+    };
+    w.chef();
+    test::CrowdWorld::tick(1.0f / 60.0f);
+    for (Case c : {Case{false, Vec3(0, 0, -1)}, Case{true, Vec3(0, -2, -1)}}) {
+        SCOPED_TRACE(c.caught ? "caught" : "in the crowd");
+        auto e = w.character(Vec3(19, -1.5f, 20), c.caught);
+        w.em().getComponent<PhysicsVelocity>(e).linear = Vec3(3, -2, 5);
+        sys.update();
+        EXPECT_EQ(w.em().getComponent<PhysicsVelocity>(e).linear, c.expected);
+        // A caught character keeps falling; one in the crowd is held on the ground.
+        EXPECT_EQ(w.em().getComponent<Translation>(e).value.y, c.caught ? -1.5f : 0.0f);
+    }
+}
+
+TEST_F(EntityMovementSystemTest, WithoutTheChefNothingIsWritten) {
+    const pg::Quat turned = pg::yawDegrees(90.0f);
+    auto e = w.character(Vec3(19, -7, 20));
+    w.em().getComponent<PhysicsVelocity>(e).linear = Vec3(3, -2, 5);
+    w.em().getComponent<Rotation>(e).value = turned;
+    test::CrowdWorld::tick(0.5f);
+    sys.update();
+    EXPECT_EQ(w.em().getComponent<PhysicsVelocity>(e).linear, Vec3(3, -2, 5));
+    EXPECT_EQ(w.em().getComponent<Translation>(e).value.y, -7.0f);
+    EXPECT_EQ(w.em().getComponent<Rotation>(e).value, turned);
+    EXPECT_FALSE(w.em().getComponent<PnjTag>(e).isRunning);
+}
+
+TEST_F(EntityMovementSystemTest, RotationEasesTowardsIdentity) {
+    w.chef();
+    auto e = w.character(Vec3(19, 0, 20));
+    const pg::Quat turned = pg::yawDegrees(90.0f);
+
+    w.em().getComponent<Rotation>(e).value = turned;
+    test::CrowdWorld::tick(0.1f);  // t = 0.3
+    sys.update();
+    EXPECT_NEAR(pg::angleDegrees(w.em().getComponent<Rotation>(e).value, pg::identityQuat()),
+                63.0f, 0.05f);
+
+    w.em().getComponent<Rotation>(e).value = turned;
+    test::CrowdWorld::tick(0.5f);  // t = 1.5, clamped to 1
+    sys.update();
+    EXPECT_LT(pg::angleDegrees(w.em().getComponent<Rotation>(e).value, pg::identityQuat()),
+              1e-3f);
+}
+
+TEST_F(EntityMovementSystemTest, TheCrowdTemplateIsNotMoved) {
+    w.chef();
+    auto t = w.character(Vec3(19, -7, 20));
+    w.em().addComponent(t, pg::ecs::TemplateTag{});
+    test::CrowdWorld::tick(1.0f / 60.0f);
+    sys.update();
+    EXPECT_EQ(w.em().getComponent<Translation>(t).value.y, -7.0f);
+    EXPECT_FALSE(w.em().getComponent<PnjTag>(t).isRunning);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,177 @@
+// The level's scene content in the real "GameScene": the path covers the street line on
+// every level, the diamonds carry their kinds, and the grounds keep what they must.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "game/crowd/PnjOther.h"
+#include "game/flow/GameManager.h"
+#include "game/level/LevelLineManager.h"
+#include "game/level/Levelgenerator.h"
+#include "game/scene/LevelModels.h"
+#include "platform/engine/Render.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "tests/support/Harness.h"
+
+namespace {
+
+template <class T>
+T* find(pg::Scene& scene) {
+    T* found = nullptr;
+    scene.forEachObject([&](pg::GameObject& o) {
+        if (!found) found = o.getComponent<T>();
+    });
+    return found;
+}
+
+struct LevelScene {
+    explicit LevelScene(int level) {
+        pg::PlayerPrefs::openInMemory();
+        pg::PlayerPrefs::setInt("CurrentLevelIndex", level);
+        harness.frame();
+        gen = find<game::Levelgenerator>(harness.scene());
+        lines = find<game::LevelLineManager>(harness.scene());
+    }
+    testing_support::Harness harness;
+    game::Levelgenerator* gen = nullptr;
+    game::LevelLineManager* lines = nullptr;
+};
+
+// The record a path copy was made from.
+const game::BlocLevel* recordOf(const game::Levelgenerator& g, const std::string& name) {
+    auto match = [&](const game::BlocLevel& r) { return r.pf && r.pf->name() + "(Clone)" == name; };
+    if (match(g.begin)) return &g.begin;
+    if (match(g.end)) return &g.end;
+    for (const auto* list : {&g.elementBlock, &g.elementTurn})
+        for (const auto& r : *list)
+            if (match(r)) return &r;
+    return nullptr;
+}
+
+TEST(LevelContent, PathListsAreLongEnough) {
+    LevelScene s(1);
+    ASSERT_NE(s.gen, nullptr);
+    EXPECT_GE(s.gen->elementBlock.size(), 12u);
+    EXPECT_GE(s.gen->elementTurn.size(), 5u);
+}
+
+TEST(LevelContent, StreetCoversTheCentreLineOnEveryLevel) {
+    const float centre = 19.12f, from = -6.0f, to = 105.0f;
+    for (int level = 1; level <= 120; ++level) {
+        LevelScene s(level);
+        ASSERT_NE(s.gen, nullptr);
+        const pg::Transform& root = s.gen->transform();
+        std::vector<std::pair<float, float>> spans;
+        for (pg::Transform* c : root.children()) {
+            const game::BlocLevel* r = recordOf(*s.gen, c->gameObject()->name());
+            ASSERT_NE(r, nullptr);
+            auto* mr = c->gameObject()->getComponent<pg::MeshRenderer>();
+            ASSERT_NE(mr, nullptr);
+            pg::Vec3 p = c->position();
+            spans.push_back({p.z + mr->mesh->boundsMin.z, p.z + mr->mesh->boundsMax.z});
+            // The street band of the overlay lies on the piece at both of its ends.
+            const bool turn = std::find_if(s.gen->elementTurn.begin(), s.gen->elementTurn.end(),
+                                           [&](const game::BlocLevel& t) { return &t == r; }) !=
+                              s.gen->elementTurn.end();
+            for (float shift : {0.0f, turn ? r->x : 0.0f})
+                EXPECT_LE(std::abs(p.x + shift - centre) + game::levelmodels::kStreetHalfWidth,
+                          game::levelmodels::kPieceHalfWidth)
+                    << level << " " << c->gameObject()->name();
+        }
+        std::sort(spans.begin(), spans.end());
+        float reach = spans.front().first;
+        EXPECT_LE(reach, from) << level;
+        for (auto [a, b] : spans) {
+            EXPECT_LE(a, reach + 1e-3f) << level << ": gap before z = " << a;
+            reach = std::max(reach, b);
+        }
+        EXPECT_GE(reach, to) << level;
+    }
+}
+
+TEST(LevelContent, DiamondKindsDecideWhatOutlivesTheFirstFrame) {
+    // Line diamonds are kind 99: those beyond z = 97 go in the first frame. The end
+    // diamond at z = 98 is kind 100 and stays.
+    for (int level : {1, 3, 8}) {
+        LevelScene s(level);
+        ASSERT_NE(s.lines, nullptr);
+        EXPECT_EQ(s.lines->diams->getComponent<game::PnjOther>()->type, 99);
+        EXPECT_EQ(s.lines->diamsEnd->getComponent<game::PnjOther>()->type, 100);
+        std::size_t line = 0, end = 0;
+        for (pg::Transform* c : s.lines->diamsContainer->transform().children()) {
+            auto* other = c->gameObject()->getComponent<game::PnjOther>();
+            ASSERT_NE(other, nullptr);
+            if (other->type == 100) {
+                ++end;
+                EXPECT_EQ(c->position().z, 98.0f);
+            } else {
+                ++line;
+                EXPECT_LE(c->position().z, 97.0f);
+            }
+        }
+        EXPECT_EQ(end, 1u);
+        EXPECT_TRUE(line == 54u || line == 55u) << line;
+    }
+}
+
+TEST(LevelContent, SkyIsTheRenderSettingsSky) {
+    LevelScene s(5);
+    ASSERT_NE(s.lines, nullptr);
+    EXPECT_EQ(pg::RenderSettings::skyMaterial, s.lines->skyMat);
+    EXPECT_NE(std::find(s.lines->listColorsSky.begin(), s.lines->listColorsSky.end(),
+                        s.lines->skyMat->color),
+              s.lines->listColorsSky.end());
+}
+
+TEST(LevelContent, GroundElementsKeepTheirFourthSlot) {
+    std::vector<pg::MaterialPtr> fourth;
+    {
+        LevelScene s(1);
+        for (pg::GameObject* g : s.lines->groundRendererElements)
+            fourth.push_back(g->getComponent<pg::MeshRenderer>()->materials.at(3));
+    }
+    for (int level : {2, 3, 4, 5, 6}) {
+        LevelScene s(level);
+        ASSERT_EQ(s.lines->groundRendererElements.size(), fourth.size());
+        for (std::size_t i = 0; i < fourth.size(); ++i) {
+            const auto& mats =
+                s.lines->groundRendererElements[i]->getComponent<pg::MeshRenderer>()->materials;
+            ASSERT_EQ(mats.size(), 4u);
+            EXPECT_EQ(mats[3]->name, fourth[i]->name) << level;
+            EXPECT_EQ(mats[0], mats[2]);
+            EXPECT_NE(mats[0]->name, fourth[i]->name);
+        }
+    }
+}
+
+TEST(LevelContent, EveryThemeHasDistinctGroundLooks) {
+    LevelScene s(1);
+    std::vector<pg::MaterialPtr> all;
+    for (const auto* list :
+         {&s.lines->groundMaterials, &s.lines->groundMaterialsJapan,
+          &s.lines->groundMaterialsWestern, &s.lines->groundMaterialsHightCity}) {
+        EXPECT_GE(list->size(), 2u);
+        all.insert(all.end(), list->begin(), list->end());
+    }
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j)
+            EXPECT_TRUE(all[i]->color != all[j]->color || all[i]->pattern != all[j]->pattern)
+                << all[i]->name << " / " << all[j]->name;
+}
+
+TEST(LevelContent, DressedCopiesAreDrawn) {
+    // Buildings, cars and props show a model: on the copy itself or on its model child.
+    for (int level : {2, 3, 4, 5, 6}) {
+        LevelScene s(level);
+        for (pg::GameObject* slab : {s.lines->slab1, s.lines->slab2, s.lines->slab3})
+            for (pg::Transform* c : slab->transform().children()) {
+                auto* r = c->gameObject()->getComponentInChildren<pg::MeshRenderer>();
+                ASSERT_NE(r, nullptr) << c->gameObject()->name();
+                EXPECT_FALSE(r->mesh->indices.empty());
+                EXPECT_EQ(r->materials.size(), r->mesh->subMeshes.size());
+            }
+    }
+}
+
+}  // namespace

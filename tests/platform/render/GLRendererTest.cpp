@@ -1,0 +1,117 @@
+#include "platform/render/GLRenderer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/GUI.h"
+#include "platform/engine/Screen.h"
+#include "tests/platform/render/RenderFixture.h"
+#include "tests/support/Harness.h"
+
+namespace fs = std::filesystem;
+using render_test::Image;
+using render_test::Offscreen;
+using render_test::StreetScene;
+
+namespace {
+
+fs::path tempPng(const std::string& name) {
+    return fs::temp_directory_path() / ("pg-render-" + std::to_string(::getpid()) + "-" + name);
+}
+
+struct Rendered {
+    Image image;
+    pg::render::RenderStats stats;
+    pg::Vec3 holeOnScreen{0.0f};
+};
+
+// Builds the scene in the real engine, runs a few frames through the GL renderer and
+// captures the last.
+Rendered renderScene(Offscreen& gl, const StreetScene& street, const std::string& name) {
+    Rendered out;
+    testing_support::Harness h([&](pg::Scene& s) { street.build(s); }, false);
+    pg::Engine::setRenderer(gl.renderer.get());
+    h.frames(3);
+    const fs::path path = tempPng(name);
+    EXPECT_TRUE(pg::ScreenCapture::captureScreenshot(path.string()));
+    h.frame();
+    EXPECT_TRUE(gl.renderer->lastCaptureWritten());
+    out.stats = gl.renderer->stats();
+    EXPECT_TRUE(out.image.load(path.string())) << path;
+    if (pg::Camera* c = pg::Camera::main()) out.holeOnScreen = c->worldToScreenPoint(street.holePosition);
+    // PG_KEEP_CAPTURES=1 leaves the images for a look.
+    if (!std::getenv("PG_KEEP_CAPTURES")) fs::remove(path);
+    pg::Engine::setRenderer(nullptr);
+    return out;
+}
+
+class GLRendererTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gl_ = new Offscreen();
+        if (!gl_->open()) GTEST_SKIP() << "no offscreen GL: " << gl_->error;
+    }
+    static void TearDownTestSuite() {
+        delete gl_;
+        gl_ = nullptr;
+    }
+    void SetUp() override {
+        if (!gl_ || !gl_->renderer) GTEST_SKIP() << "no offscreen GL";
+    }
+    static inline Offscreen* gl_ = nullptr;
+};
+
+TEST_F(GLRendererTest, CaptureShowsSkyHoleAndStreetAtTheVirtualScreenSize) {
+    StreetScene street;
+    Rendered r = renderScene(*gl_, street, "street.png");
+    ASSERT_EQ(r.image.width, 540);
+    ASSERT_EQ(r.image.height, 960);
+
+    // The top corner looks past the street's edge into the sky.
+    const unsigned char* sky = r.image.at(3, 3);
+    EXPECT_NEAR(sky[0], std::lround(street.sky.r * 255.0f), 1);
+    EXPECT_NEAR(sky[1], std::lround(street.sky.g * 255.0f), 1);
+    EXPECT_NEAR(sky[2], std::lround(street.sky.b * 255.0f), 1);
+
+    // The middle of the opening shows the dark inside of the hole.
+    int hx = static_cast<int>(r.holeOnScreen.x), hy = 960 - 1 - static_cast<int>(r.holeOnScreen.y);
+    ASSERT_GT(hx, 0);
+    ASSERT_LT(hx, 540);
+    ASSERT_GT(hy, 0);
+    ASSERT_LT(hy, 960);
+    const unsigned char* hole = r.image.at(hx, hy);
+    EXPECT_LT(hole[0] + hole[1] + hole[2], 3 * 70) << int(hole[0]) << "," << int(hole[1]) << ","
+                                                   << int(hole[2]);
+    // Beside the hole the street is drawn, brighter.
+    const unsigned char* street1 = r.image.at(std::max(1, hx - 230), hy + 40);
+    EXPECT_GT(street1[0] + street1[1] + street1[2], hole[0] + hole[1] + hole[2] + 90);
+
+    std::set<unsigned> colours;
+    for (int y = 0; y < r.image.height; y += 3)
+        for (int x = 0; x < r.image.width; x += 3) {
+            const unsigned char* p = r.image.at(x, y);
+            colours.insert(unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2]);
+        }
+    EXPECT_GT(colours.size(), 200u);
+}
+
+TEST_F(GLRendererTest, ACrowdOfElevenHundredCostsAFewDrawCalls) {
+    // Colour variety comes per instance: six shirt colours do not multiply the draws.
+    for (int colours : {1, 6}) {
+        StreetScene street;
+        street.colours = colours;
+        Rendered r = renderScene(*gl_, street, "crowd.png");
+        EXPECT_GE(r.stats.instances, 500);
+        EXPECT_LE(r.stats.drawCalls3D, 6) << colours << " colours";
+        EXPECT_GT(r.stats.culled, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "tests/platform/render/RenderFixture.h"
+
+#include <stb_image.h>
+
+#include "game/scene/Models.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+
+namespace render_test {
+
+bool Offscreen::open(int width, int height) {
+    pg::render::WindowConfig cfg;
+    cfg.width = width;
+    cfg.height = height;
+    cfg.offscreen = true;
+    cfg.resizable = false;
+    window = pg::render::Window::create(cfg, error);
+    if (!window) return false;
+    renderer = std::make_unique<pg::render::GLRenderer>(*window);
+    return true;
+}
+
+bool Image::load(const std::string& path) {
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
+    if (!data) return false;
+    rgba.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+void StreetScene::build(pg::Scene& s) const {
+    using game::models::MeshBuilder;
+    using pg::Vec3;
+    auto skyMat = std::make_shared<pg::Material>();
+    skyMat->color = sky;
+    pg::RenderSettings::skyMaterial = skyMat;
+
+    pg::GameObject* cam = s.createObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->addComponent<pg::Camera>();
+    cam->transform().setPosition(Vec3(19.12f, 6.2f, holePosition.z - 5.5f));
+    cam->transform().setRotation(glm::angleAxis(glm::radians(42.0f), Vec3(1, 0, 0)));
+
+    pg::GameObject* ground = s.createObject("Ground");
+    MeshBuilder g("test-ground");
+    g.quad(Vec3(19.12f, 0.0f, 20.0f), pg::Vec2(14.0f, 60.0f), pg::Color(1.0f));
+    game::models::attach(ground, g.build(),
+                         game::models::material("asphalt", game::models::rgb(120, 124, 140)))
+        ->outsideHole = true;
+
+    pg::GameObject* hole = s.createObject("HoleMask");
+    hole->transform().setPosition(holePosition);
+    hole->transform().setLocalScale(Vec3(holeScale));
+    hole->addComponent<pg::HoleMaskShape>();
+
+    MeshBuilder f("test-figure");
+    f.box(Vec3(0, 0.25f, 0), Vec3(0.2f, 0.3f, 0.12f), pg::Color(1.0f));
+    f.subMesh().sphere(Vec3(0, 0.48f, 0), 0.09f, 4, 8, pg::Color(1.0f));
+    auto figureMesh = f.build();
+    std::vector<pg::MaterialPtr> shirts;
+    for (int i = 0; i < colours; ++i)
+        shirts.push_back(game::models::material(
+            "shirt", pg::Color(0.2f + 0.13f * i, 0.9f - 0.1f * i, 0.4f, 1.0f)));
+    auto skin = game::models::material("skin", game::models::rgb(240, 200, 160));
+    for (int i = 0; i < figures; ++i) {
+        pg::GameObject* o = s.createObject("Figure");
+        o->transform().setPosition(
+            Vec3(19.12f - 2.4f + 0.3f * static_cast<float>(i % 17), 0.0f,
+                 holePosition.z + 2.0f + 0.45f * static_cast<float>(i / 17)));
+        auto* r = game::models::attach(o, figureMesh, shirts[static_cast<std::size_t>(i % colours)]);
+        r->materials = {shirts[static_cast<std::size_t>(i % colours)], skin};
+    }
+}
+
+}  // namespace render_test
