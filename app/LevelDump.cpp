@@ -5,6 +5,9 @@
 #include <iostream>
 #include <vector>
 
+#include "game/crowd/Components.h"
+#include "game/crowd/EntitySpawnerBlob.h"
+#include "game/crowd/GameObectManager.h"
 #include "game/flow/GameManager.h"
 #include "game/level/LevelLineManager.h"
 #include "game/level/Levelgenerator.h"
@@ -181,6 +184,35 @@ void describeDiamonds(const game::LevelLineManager& m, ordered_json& j) {
     }
 }
 
+// The crowd as the spawner left it before the first frame: entity positions in creation
+// order (figure i belongs to entity i), the level-2 figures and the prop cubes.
+ordered_json describeCrowd(pg::Scene& scene) {
+    auto* spawner = findBehaviour<game::EntitySpawnerBlob>(scene);
+    auto* world = pg::ecs::World::defaultGameObjectInjectionWorld();
+    if (!spawner || !world) return nullptr;
+    ordered_json positions = ordered_json::array();
+    world->entityManager()
+        .createQuery<game::PnjTag, pg::ecs::Translation>()
+        .forEach<pg::ecs::Translation>(
+            [&](pg::ecs::Entity, pg::ecs::Translation& t) { positions.push_back(vec(t.value)); });
+    ordered_json level2 = ordered_json::array();
+    const auto& figures = game::GameObectManager::pnjArray;
+    for (std::size_t i = 0; i < figures.size(); ++i)
+        if (pg::GameObject* f = figures[i].get(); f && f->name() == "PnjLvl2(Clone)")
+            level2.push_back(static_cast<int>(i));
+    ordered_json cubes = ordered_json::array();
+    const std::string cube = cloneName(spawner->pnjCube);
+    scene.forEachObject([&](pg::GameObject& o) {
+        if (o.name() == cube) cubes.push_back(vec(o.transform().position()));
+    });
+    ordered_json crowd;
+    crowd["count"] = positions.size();
+    crowd["level2"] = std::move(level2);
+    crowd["positions"] = std::move(positions);
+    crowd["cubes"] = std::move(cubes);
+    return crowd;
+}
+
 }  // namespace
 
 ordered_json levelReport(int level) {
@@ -219,7 +251,7 @@ ordered_json levelReport(int level) {
             describeDressing(*m, j);
             describeDiamonds(*m, j);
         }
-        j["crowd"] = nullptr;
+        j["crowd"] = describeCrowd(*scene);
     }
 
     pg::Engine::shutdown();

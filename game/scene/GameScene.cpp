@@ -2,13 +2,19 @@
 #include "game/crowd/FreezeSystem.h"
 #include "game/crowd/LinkMovementObjectEntity.h"
 #include "game/flow/GameManager.h"
+#include "game/hole/HoleSystem.h"
+#include "game/hole/IncreaseHoleSystem.h"
+#include "game/hole/PlayerMovementSystem.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/World.h"
+#include "platform/physics/EntityPhysicsSystems.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/tween/Tween.h"
 
 namespace game {
 
 void buildGameScene(pg::Scene& scene) {
+    pg::PhysicsWorld::install(scene);
     SceneContext ctx{scene};
     buildCameraAndLight(ctx);
     buildFlowContent(ctx);
@@ -32,11 +38,13 @@ void registerGame() {
     // 8. end-of-simulation command-buffer playback.
     // (each subsystem adds its systems at its place in this list)
     DefaultWorldInitialization::registerSystem<EntityMovementSystem>();
-    // DefaultWorldInitialization::registerSystem<PlayerMovementSystem>();
+    DefaultWorldInitialization::registerSystem<PlayerMovementSystem>();
     DefaultWorldInitialization::registerSystem<FreezeSystem>();
-    // DefaultWorldInitialization::registerSystem<IncreaseHoleSystem>();
-    // DefaultWorldInitialization::registerSystem<BuildPhysicsWorld>(); Step..., Export...
-    // DefaultWorldInitialization::registerSystem<HoleSystem>();
+    DefaultWorldInitialization::registerSystem<IncreaseHoleSystem>();
+    DefaultWorldInitialization::registerSystem<pg::physics::BuildPhysicsWorld>();
+    DefaultWorldInitialization::registerSystem<pg::physics::StepPhysicsWorld>();
+    DefaultWorldInitialization::registerSystem<pg::physics::ExportPhysicsWorld>();
+    DefaultWorldInitialization::registerSystem<HoleSystem>();
     DefaultWorldInitialization::registerSystem<LinkMovementObjectEntity>();
     DefaultWorldInitialization::registerSystem<pg::ecs::EndSimulationEntityCommandBufferSystem>();
     pg::SceneManager::registerScene("GameScene", buildGameScene);

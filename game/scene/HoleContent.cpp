@@ -1,7 +1,299 @@
+// The hole's scene content: the player template (the ball and the chef entity), the
+// follower tagged "holeslider" that chases the ball, the hole template (the catching
+// entity), the hole mask, the hole for ordinary objects with its holed ground, the plain
+// ground and the level-complete trigger.
+//
+// Heights: the ball, the follower, the hole mask and the hole for objects all live on the
+// street surface, y = 0. The player template is spawned 0.5552893 below it, so the ball
+// hangs under the template's root by that much; the chef entity takes the root's pose.
+//
+// Tuning (a level is about 110 units: start z = -5, finish z = 78, bonus zone to the
+// level-complete trigger at z = 103):
+//   ballSpeed 3.2 u/s      -> the finish after about 26 s;
+//   bonusBallSpeed 4.5 u/s -> at most about 5.5 s more through the bonus zone, where the
+//                             fast shrink usually ends the level sooner: 27 to 32 s a run;
+//   lerpSpeed 8 /s         -> a held finger closes 13 % of the sideways gap per frame at
+//                             60 fps: half the gap in about 0.09 s, 90 % in 0.3 s.
+// The follower trails the ball by d where its speed matches the ball's:
+//   d = 0.1 + 0.7 x ballSpeed / speed value, 1.28 units at the starting speed value 1.9,
+// so the speed upgrade tightens how closely the hole trails the ball.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "game/crowd/Components.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelComplete.h"
+#include "game/hole/Dog.h"
+#include "game/hole/FollowMaskHoleForObj.h"
+#include "game/hole/HoleManager.h"
+#include "game/hole/IncreaseHoleSystem.h"
+#include "game/hole/PlayerSliderController.h"
+#include "game/scene/Models.h"
 #include "game/scene/SceneContext.h"
+#include "platform/ecs/Conversion.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Render.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsAuthoring.h"
 
 namespace game {
 
-void buildHoleContent(SceneContext& ctx) { (void)ctx; }
+using pg::Vec2;
+using pg::Vec3;
+using models::rgb;
+
+namespace {
+
+constexpr float kStreetX = 19.12f;
+constexpr float kStartZ = -5.05f;
+constexpr float kSpawnDrop = 0.5552893f;  // the player template spawns this far below y = 0
+
+constexpr float kLerpSpeed = 8.0f;
+constexpr float kBallSpeed = 3.2f;
+constexpr float kBonusBallSpeed = 4.5f;
+constexpr float kBallRadius = 0.25f;
+
+// The ground the ordinary bodies stand on, in world x and z.
+constexpr float kGroundMinX = kStreetX - 20.0f, kGroundMaxX = kStreetX + 20.0f;
+constexpr float kGroundMinZ = -40.0f, kGroundMaxZ = 150.0f;
+
+constexpr float kLevelCompleteZ = 103.0f;
+constexpr float kHoleRadius = 0.5f;  // hole mask and outline at scale 1 (scale = holeSize)
+
+// Crowd characters' boxes belong to 0x50 and collide with 0x10: the hole's trigger is in
+// category 4 (0x10) and looks for category 6 (0x40), which only the crowd has.
+const pg::physics::CollisionFilter kHoleFilter{0x10, 0x40, 0};
+
+// The ball wakes inside the game manager's creation step; it then becomes the target of
+// the follower, which exists from the scene's build.
+class FollowerTarget : public pg::BehaviourT<FollowerTarget> {
+public:
+    void awake() override {
+        pg::GameObject* follower = gameObject()->scene()->findWithTag("holeslider");
+        if (Dog* dog = follower ? follower->getComponent<Dog>() : nullptr)
+            dog->Player = gameObject();
+    }
+};
+
+// The pit under the hole mask: an open tube from the street down, lighter at the rim,
+// and a dark floor. Drawn where the ground is cut away.
+pg::MeshPtr throatMesh() {
+    auto m = std::make_shared<pg::Mesh>();
+    m->name = "hole-throat";
+    const int sides = 48;
+    const float depth = 1.6f;
+    const pg::Color rim = rgb(58, 40, 96), deep = rgb(8, 6, 18);
+    auto vertex = [&](Vec3 p, Vec3 n, pg::Color c) {
+        m->positions.push_back(p);
+        m->normals.push_back(n);
+        m->colors.push_back(c);
+        return static_cast<std::uint32_t>(m->positions.size() - 1);
+    };
+    for (int i = 0; i < sides; ++i) {
+        float a0 = 6.2831853f * static_cast<float>(i) / sides;
+        float a1 = 6.2831853f * static_cast<float>(i + 1) / sides;
+        Vec3 d0(std::sin(a0), 0, std::cos(a0)), d1(std::sin(a1), 0, std::cos(a1));
+        Vec3 n = -glm::normalize(d0 + d1);  // walls face the inside
+        auto t0 = vertex(d0 * kHoleRadius, n, rim), t1 = vertex(d1 * kHoleRadius, n, rim);
+        auto b0 = vertex(d0 * kHoleRadius - Vec3(0, depth, 0), n, deep);
+        auto b1 = vertex(d1 * kHoleRadius - Vec3(0, depth, 0), n, deep);
+        m->indices.insert(m->indices.end(), {t0, b0, b1, t0, b1, t1});
+        auto c = vertex(Vec3(0, -depth, 0), Vec3(0, 1, 0), deep);
+        auto f0 = vertex(d0 * kHoleRadius - Vec3(0, depth, 0), Vec3(0, 1, 0), deep);
+        auto f1 = vertex(d1 * kHoleRadius - Vec3(0, depth, 0), Vec3(0, 1, 0), deep);
+        m->indices.insert(m->indices.end(), {c, f1, f0});
+    }
+    m->subMeshes.push_back({0, static_cast<std::uint32_t>(m->indices.size())});
+    m->boundsMin = Vec3(-kHoleRadius, -depth, -kHoleRadius);
+    m->boundsMax = Vec3(kHoleRadius, 0.0f, kHoleRadius);
+    return m;
+}
+
+std::vector<Vec2> circle(float radius, int points) {
+    std::vector<Vec2> out;
+    out.reserve(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; ++i) {
+        float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(points);
+        out.emplace_back(radius * std::cos(a), radius * std::sin(a));
+    }
+    return out;
+}
+
+// The ball: the player template's moving part, pushed along the street by its controller.
+pg::GameObject* makePlayerTemplate(SceneContext& ctx) {
+    pg::Scene& s = ctx.scene;
+    pg::GameObject* root = s.createTemplate("Player");
+    // The chef entity: the crowd walks while it exists; its rotation stays locked.
+    root->addComponent<pg::ecs::ConvertToEntity>()->inject = true;
+    root->addComponent<PlayerChefComponentTagAuthoring>();
+    root->addComponent<FreezeAllTagAuthoring>();
+    auto* chefBody = root->addComponent<pg::physics::PhysicsBodyAuthoring>();
+    chefBody->motionType = pg::physics::BodyMotionType::Dynamic;
+    chefBody->lockRotation = true;
+
+    pg::GameObject* ball = s.createObject("Ball", &root->transform());
+    ball->transform().setLocalPosition(Vec3(0.0f, kSpawnDrop, 0.0f));
+    auto* rb = ball->addComponent<pg::Rigidbody>();
+    rb->mass = 1.0f;
+    rb->useGravity = false;
+    rb->constraints = pg::RigidbodyConstraints::FreezePositionY |
+                      pg::RigidbodyConstraints::FreezeRotation;
+    // A trigger: the ball rolls over diamonds and props instead of kicking them away
+    // from the hole that follows it.
+    auto* col = ball->addComponent<pg::SphereCollider>();
+    col->center = Vec3(0.0f, kBallRadius, 0.0f);
+    col->radius = kBallRadius;
+    col->isTrigger = true;
+    col->hitByRaycasts = false;
+
+    auto* trail = ball->addComponent<pg::TrailRenderer>();
+    trail->color = pg::Color(1.0f, 1.0f, 1.0f, 0.55f);
+    trail->width = 0.3f;
+    trail->time = 0.35f;
+
+    auto* ctl = ball->addComponent<PlayerSliderController>();
+    ctl->myCamera = ctx.camera ? ctx.camera->getComponent<pg::Camera>() : nullptr;
+    ctl->lerpSpeed = kLerpSpeed;
+    ctl->ballSpeed = kBallSpeed;
+    ctl->bonusBallSpeed = kBonusBallSpeed;
+    ctl->trail = trail;
+    ctl->isEmeting = true;
+    ball->addComponent<FollowerTarget>();
+
+    models::MeshBuilder b("ball");
+    b.sphere(Vec3(0, kBallRadius, 0), kBallRadius, 10, 16, rgb(255, 214, 64));
+    b.box(Vec3(0, kBallRadius, 0), Vec3(kBallRadius * 2.04f, 0.08f, 0.08f), rgb(236, 72, 120));
+    models::attach(ball, b.build(), models::material("ball", pg::Color(1.0f)));
+    return root;
+}
+
+// The hole's catching entity: a kinematic cylinder trigger kept under the follower and at
+// the hole's size by the entity systems. The scene object goes once converted.
+pg::GameObject* makeHoleTemplate(pg::Scene& s) {
+    pg::GameObject* t = s.createTemplate("Hole");
+    t->addComponent<pg::ecs::ConvertToEntity>()->inject = false;
+    t->addComponent<PlayerHoleTagAuthoring>();
+    auto* shape = t->addComponent<pg::physics::PhysicsShapeAuthoring>();
+    shape->shapeType = pg::physics::ShapeType::Cylinder;
+    shape->center = Vec3(0.0f);
+    shape->height = 1.0f;
+    shape->radius = IncreaseHoleSystem::radiusFor(0.64f);
+    shape->sideCount = 32;
+    shape->bevelRadius = 0.0f;
+    shape->filter = kHoleFilter;
+    shape->material.friction = 0.0f;
+    shape->material.response = pg::physics::CollisionResponse::RaiseTriggerEvents;
+    t->addComponent<pg::physics::PhysicsBodyAuthoring>()->motionType =
+        pg::physics::BodyMotionType::Kinematic;
+    return t;
+}
+
+}  // namespace
+
+void buildHoleContent(SceneContext& ctx) {
+    pg::Scene& s = ctx.scene;
+    GameManager* gm = ctx.gameManager;
+    const Vec3 start(kStreetX, 0.0f, kStartZ);
+
+    // The follower: the object the hole mask, the camera and the hole entity follow.
+    pg::GameObject* follower = s.createObject("HoleSlider");
+    follower->setTag("holeslider");
+    follower->transform().setPosition(start);
+    follower->addComponent<Dog>();
+    {
+        // A small chevron at the bottom of the pit shows where the hole is heading.
+        models::MeshBuilder b("follower");
+        b.box(Vec3(-0.06f, -1.5f, 0.0f), Vec3(0.06f, 0.03f, 0.22f), rgb(120, 96, 200),
+              pg::yawDegrees(-35.0f));
+        b.box(Vec3(0.06f, -1.5f, 0.0f), Vec3(0.06f, 0.03f, 0.22f), rgb(120, 96, 200),
+              pg::yawDegrees(35.0f));
+        models::attach(follower, b.build(), models::material("follower", pg::Color(1.0f)));
+    }
+
+    // The hole mask: cuts the ground for the renderer and carries the collider that the
+    // level-complete trigger looks for.
+    pg::GameObject* mask = s.createObject("HoleMask");
+    mask->setTag("PlayerMask");
+    mask->transform().setPosition(start);
+    auto* maskShape = mask->addComponent<pg::HoleMaskShape>();
+    maskShape->radius = kHoleRadius;
+    maskShape->sides = 48;
+    {
+        auto* r = mask->addComponent<pg::MeshRenderer>();
+        r->mesh = throatMesh();
+        r->materials = {models::material("hole-throat", pg::Color(1.0f))};
+        r->castShadow = false;
+    }
+    mask->addComponent<pg::Rigidbody>()->isKinematic = true;
+    auto* maskCol = mask->addComponent<pg::SphereCollider>();
+    maskCol->radius = kHoleRadius;
+    maskCol->isTrigger = true;  // it must not push the objects it is about to swallow
+    maskCol->hitByRaycasts = false;
+
+    // The plain ground of the ordinary physics world, its top at y = 0.
+    pg::GameObject* ground = s.createObject("GroundCollider");
+    ground->transform().setPosition(
+        Vec3((kGroundMinX + kGroundMaxX) * 0.5f, -0.5f, (kGroundMinZ + kGroundMaxZ) * 0.5f));
+    auto* groundCol = ground->addComponent<pg::BoxCollider>();
+    groundCol->size = Vec3(kGroundMaxX - kGroundMinX, 1.0f, kGroundMaxZ - kGroundMinZ);
+    {
+        // An underlay just below the level's own ground, so the street never shows a gap.
+        models::MeshBuilder b("ground-underlay");
+        b.quad(Vec3(0.0f, 0.48f, 0.0f), Vec2(kGroundMaxX - kGroundMinX, kGroundMaxZ - kGroundMinZ),
+               rgb(118, 122, 130));
+        auto* r = models::attach(ground, b.build(), models::material("ground-underlay",
+                                                                     pg::Color(1.0f)));
+        r->outsideHole = true;
+        r->castShadow = false;
+    }
+
+    // The ground's 2D outline, in the plane that maps world x to 2D x and world z to 2D y.
+    pg::GameObject* ground2D = s.createObject("Ground2D");
+    auto* ground2DCol = ground2D->addComponent<pg::PolygonCollider2D>();
+    ground2DCol->setPath(0, {Vec2(kGroundMinX, kGroundMinZ), Vec2(kGroundMaxX, kGroundMinZ),
+                             Vec2(kGroundMaxX, kGroundMaxZ), Vec2(kGroundMinX, kGroundMaxZ)});
+
+    // The hole's outline, moved and scaled to the hole by the hole manager.
+    pg::GameObject* hole2D = s.createObject("Hole2D");
+    hole2D->addComponent<pg::PolygonCollider2D>()->setPath(0, circle(kHoleRadius, 32));
+
+    // The holed ground: its object turns the 2D plane (x, y) onto the ground (x, z).
+    pg::GameObject* holed = s.createObject("GroundWithHole");
+    holed->transform().setRotation(glm::angleAxis(glm::radians(90.0f), Vec3(1, 0, 0)));
+    auto* holedCol = holed->addComponent<pg::MeshCollider>();
+    holedCol->sharedMesh = ground2DCol->createMesh(true, true);
+
+    // The hole for ordinary objects: on the hole mask, at the hole's scale, with a trigger
+    // volume a little wider than the opening.
+    pg::GameObject* holeForObj = s.createObject("HoleForObj");
+    holeForObj->transform().setPosition(start);
+    holeForObj->addComponent<FollowMaskHoleForObj>()->maskHole = mask;
+    auto* manager = holeForObj->addComponent<HoleManager>();
+    manager->hole2DColider = hole2D->getComponent<pg::PolygonCollider2D>();
+    manager->ground2DColider = ground2DCol;
+    manager->generatedMeshCollider = holedCol;
+    manager->groundCollider = groundCol;
+    auto* volume = holeForObj->addComponent<pg::BoxCollider>();
+    volume->size = Vec3(1.5f, 2.0f, 1.5f);
+    volume->isTrigger = true;
+    volume->hitByRaycasts = false;
+
+    // Near the end of the street, beyond the finish and its bonus zone.
+    pg::GameObject* complete = s.createObject("LevelCompleteTrigger");
+    complete->transform().setPosition(Vec3(kStreetX, 0.5f, kLevelCompleteZ));
+    auto* completeCol = complete->addComponent<pg::BoxCollider>();
+    completeCol->size = Vec3(kGroundMaxX - kGroundMinX, 3.0f, 1.0f);
+    completeCol->isTrigger = true;
+    completeCol->hitByRaycasts = false;
+    complete->addComponent<LevelComplete>();
+
+    if (gm) {
+        gm->HoleMask = mask;
+        gm->holeForObj = holeForObj;
+        gm->Player = makePlayerTemplate(ctx);
+        gm->Hole = makeHoleTemplate(s);
+    }
+}
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "game/scene/LevelModels.h"
 #include "game/scene/SceneContext.h"
 #include "platform/engine/Render.h"
+#include "platform/physics/Collider.h"
 
 namespace game {
 
@@ -84,13 +85,13 @@ Building building(pg::Scene& s, const std::string& name, lm::MeshPtr mesh,
     return b;
 }
 
-// The diamonds are ordinary physics bodies that fall through the hole's opening: a light
-// rigid body with a small box collider around the gem. The physics module's components
-// are added here once it provides them; until then the diamonds only score through the
-// behaviour's depth tests.
-void addDiamondPhysics(pg::GameObject* diamond, float halfSize) {
-    (void)diamond;
-    (void)halfSize;
+// The diamonds are ordinary physics bodies that rest on the ground and fall through the
+// hole's opening: a light rigid body with a box collider around the gem.
+void addDiamondPhysics(pg::GameObject* diamond, pg::Vec3 center, pg::Vec3 size) {
+    auto* box = diamond->addComponent<pg::BoxCollider>();
+    box->center = center;
+    box->size = size;
+    diamond->addComponent<pg::Rigidbody>()->mass = 0.2f;
 }
 
 void buildPath(SceneContext& ctx, const Looks& looks) {
@@ -261,13 +262,13 @@ void buildDiamonds(SceneContext& ctx, LevelLineManager* m, const Looks& looks) {
     pg::GameObject* gem = s.createTemplate("Diamond");
     models::attach(gem, lm::diamond(), looks.gems);
     gem->addComponent<PnjOther>()->type = PnjOther::kDiamond;
-    addDiamondPhysics(gem, 0.14f);
+    addDiamondPhysics(gem, Vec3(0.0f), Vec3(0.26f, 0.28f, 0.26f));
     m->diams = gem;
 
     pg::GameObject* big = s.createTemplate("DiamondEnd");
     models::attach(big, lm::endDiamond(), looks.gems);
     big->addComponent<PnjOther>()->type = PnjOther::kBonusPrize;
-    addDiamondPhysics(big, 0.45f);
+    addDiamondPhysics(big, Vec3(0.0f, 0.3f, 0.0f), Vec3(0.8f, 0.9f, 0.8f));
     m->diamsEnd = big;
 
     m->diamsContainer = s.createObject("Diamonds", &ctx.world->transform());

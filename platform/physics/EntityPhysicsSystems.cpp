@@ -310,6 +310,13 @@ std::size_t EntityPhysicsWorld::liveShapeCount() const {
 
 std::size_t EntityPhysicsWorld::shapesCreated() const { return impl_->created; }
 
+const btDiscreteDynamicsWorld& EntityPhysicsWorld::bulletWorld() const { return impl_->world; }
+
+const PhysicsCollider* EntityPhysicsWorld::colliderOf(const btCollisionObject& body) {
+    const Body* b = bodyOf(&body);
+    return b ? &b->collider : nullptr;
+}
+
 // --- Systems ----------------------------------------------------------------------
 
 EntityPhysicsWorld& BuildPhysicsWorld::physicsWorld() {

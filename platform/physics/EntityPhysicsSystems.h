@@ -20,6 +20,9 @@
 #include "platform/ecs/World.h"
 #include "platform/physics/EntityPhysics.h"
 
+class btCollisionObject;
+class btDiscreteDynamicsWorld;
+
 namespace pg::physics {
 
 // The Bullet world behind an entity world. Owned by `BuildPhysicsWorld`.
@@ -38,6 +41,11 @@ public:
     std::size_t bodyCount() const;
     std::size_t liveShapeCount() const;   // Bullet shapes alive
     std::size_t shapesCreated() const;    // since the world was made
+    // The Bullet world itself, for inspection only (benchmarks, debugging aids): its
+    // bodies and shapes belong to this world and change at every build.
+    const btDiscreteDynamicsWorld& bulletWorld() const;
+    // The collider value a body of this world was built from; null for any other object.
+    static const PhysicsCollider* colliderOf(const btCollisionObject& body);
     Vec3 gravity{0.0f, -9.81f, 0.0f};
 
 private:

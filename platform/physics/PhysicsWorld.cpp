@@ -2,7 +2,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -18,13 +20,17 @@ namespace {
 
 enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
 
+constexpr int kSubSteps = 4;
+
 // The Bullet side of one collider.
 struct Record {
     Collider* collider = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
-    ColliderShape desc;
+    std::unique_ptr<btTriangleInfoMap> edgeInfo;
+    ColliderShape desc;  // without its mesh: the world keeps no mesh alive
+    std::uint64_t meshId = 0;
     Vec3 scale{1.0f};
     bool hasShape = false;
     bool inWorld = false;
@@ -72,6 +78,17 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// Contacts against a triangle mesh take the triangle's face normal across the mesh's
+// inner edges; without it a box sliding or landing near a shared edge is tipped over.
+bool adjustMeshEdgeContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0,
+                           int index0, const btCollisionObjectWrapper* w1, int part1, int index1) {
+    btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+    btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
+    return false;
+}
+
+std::uint64_t meshIdOf(const ColliderShape& d) { return d.mesh ? d.mesh->id : 0; }
+
 using PairKey = std::pair<Collider*, Collider*>;
 PairKey keyOf(Collider* a, Collider* b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
 
@@ -91,7 +108,10 @@ struct PhysicsWorld::Impl {
     std::set<PairKey> ignores;
     std::set<PairKey> touching;  // trigger pairs overlapping after the last step
 
-    Impl() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter); }
+    Impl() {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        gContactAddedCallback = &adjustMeshEdgeContact;
+    }
 
     ~Impl() {
         for (auto& r : records)
@@ -129,6 +149,7 @@ struct PhysicsWorld::Impl {
         Vec3 s = absVec(scale);
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btTriangleMesh> tris;
+        std::unique_ptr<btTriangleInfoMap> edges;
         switch (d.kind) {
             case ColliderShape::Kind::Box: {
                 Vec3 h = absVec(d.size) * s * 0.5f;
@@ -177,7 +198,10 @@ struct PhysicsWorld::Impl {
                         tris->addTriangle(toBt(a * scale), toBt(b * scale), toBt(c * scale),
                                           false);
                     }
-                    shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
+                    auto bvh = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
+                    edges = std::make_unique<btTriangleInfoMap>();
+                    btGenerateInternalEdgeInfo(bvh.get(), edges.get());
+                    shape = std::move(bvh);
                 }
                 break;
             }
@@ -199,7 +223,16 @@ struct PhysicsWorld::Impl {
         // The old shape goes only now that nothing points at it.
         r.shape = std::move(shape);
         r.triangles = std::move(tris);
+        r.edgeInfo = std::move(edges);
+        if (r.edgeInfo)
+            r.body->setCollisionFlags(r.body->getCollisionFlags() |
+                                      btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        else
+            r.body->setCollisionFlags(r.body->getCollisionFlags() &
+                                      ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         r.desc = d;
+        r.desc.mesh = nullptr;
+        r.meshId = meshIdOf(d);
         r.scale = scale;
         r.hasShape = true;
         r.mass = -1.0f;  // inertia follows the shape
@@ -237,7 +270,11 @@ struct PhysicsWorld::Impl {
             const Transform& tf = obj->transform();
             Vec3 scale = tf.lossyScale();
             ColliderShape d = r.collider->shape();
-            bool rebuild = !r.hasShape || !(d == r.desc) || scale != r.scale ||
+            const std::uint64_t meshId = meshIdOf(d);
+            ColliderShape key = d;
+            key.mesh = nullptr;
+            bool rebuild = !r.hasShape || !(key == r.desc) || meshId != r.meshId ||
+                           scale != r.scale ||
                            (d.kind == ColliderShape::Kind::Mesh && motion != r.motion);
             bool readd = rebuild || motion != r.motion || r.trigger != r.collider->isTrigger ||
                          rb != r.rb || !r.inWorld;
@@ -443,7 +480,9 @@ void PhysicsWorld::setGravity(Vec3 g) {
 void PhysicsWorld::step(float dt) {
     Impl& m = *impl_;
     m.sync(gravity_);
-    if (dt > 0.0f) m.world.stepSimulation(dt, 0);
+    // Sub-steps keep a falling body from sinking deep into the holed ground, a surface
+    // without thickness, where the way out could be taken sideways over the rim.
+    if (dt > 0.0f) m.world.stepSimulation(dt, kSubSteps, dt / static_cast<float>(kSubSteps));
 
     // Dynamic bodies move their objects.
     for (auto& rp : m.records) {
@@ -561,6 +600,8 @@ std::size_t PhysicsWorld::liveShapeCount() const {
         if (r->shape) ++n;
     return n;
 }
+
+const btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() const { return impl_->world; }
 
 // --- Components -------------------------------------------------------------------
 

@@ -17,6 +17,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/physics/Collider.h"
 
+class btDiscreteDynamicsWorld;
+
 namespace pg {
 
 class PhysicsWorld : public ScenePhysics {
@@ -43,6 +45,9 @@ public:
     // Colliders currently simulated, and Bullet shapes alive (for leak checks).
     std::size_t bodyCount() const;
     std::size_t liveShapeCount() const;
+    // The Bullet world itself, for inspection only (benchmarks, debugging aids): its
+    // bodies and shapes belong to this world and change at every step.
+    const btDiscreteDynamicsWorld& bulletWorld() const;
 
     // Used by colliders and rigid bodies.
     void add(Collider& c);

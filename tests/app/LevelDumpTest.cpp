@@ -78,6 +78,11 @@ TEST(LevelDump, ReportHasTheDocumentedKeys) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(j["path"][i]["piece"], pieces[i]);
     EXPECT_GE(j["skyColorIndex"].get<int>(), 0);
     EXPECT_LT(j["skyColorIndex"].get<int>(), 19);
+    const auto& crowd = j["crowd"];
+    ASSERT_TRUE(crowd.is_object());
+    EXPECT_GT(crowd["count"].get<int>(), 0);
+    EXPECT_EQ(crowd["positions"].size(), crowd["count"].get<std::size_t>());
+    for (const auto& i : crowd["level2"]) EXPECT_LT(i.get<int>(), crowd["count"].get<int>());
 }
 
 TEST(LevelDump, LevelOneIsUndressedWithAllDiamonds) {

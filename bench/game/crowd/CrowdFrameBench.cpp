@@ -3,10 +3,7 @@
 // arrays keep their capacity, so a steady frame should allocate nothing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/CountingAllocator.h"
 #include "game/crowd/Components.h"
 #include "game/crowd/EntityMovementSystem.h"
 #include "game/crowd/FreezeSystem.h"
@@ -18,23 +15,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/EntityPhysics.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// Counting replacements of the global allocation functions (GCC cannot see that the pair
-// is replaced together, hence the pragma).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -84,10 +64,10 @@ void BM_CrowdSystemsFrame(benchmark::State& state) {
     };
     for (int i = 0; i < 3; ++i) frame();  // waiting frame, then warm-up
 
-    const long long before = g_allocations.load();
+    const std::uint64_t before = bench::allocationCount();
     for (auto _ : state) frame();
     state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+        static_cast<double>(bench::allocationCount() - before) / static_cast<double>(state.iterations()));
     state.counters["figures"] = n;
     game::GameManager::instance = nullptr;
 }

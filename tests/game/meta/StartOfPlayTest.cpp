@@ -96,12 +96,13 @@ TEST(StartOfPlay, EveryRunOpensOnItsStartScreen) {
 namespace {
 
 // The headless runner taps once at the start of every run; each run must get past its
-// start screen, also when the new run's objects reuse the old ones' memory.
+// start screen, also when the new run's objects reuse the old ones' memory. A run lasts
+// 20 to 60 s of play, so three of them fit in 12000 frames at 60 fps.
 TEST(StartOfPlay, TheHeadlessRunnerStartsEveryRun) {
     const std::string dir = ::testing::TempDir() + "pg-start-of-play-runs";
     std::filesystem::remove_all(dir);
     const std::string cmd = std::string(PITGOBBLER_BINARY) +
-                            " --headless --summary --runs 3 --frames 5000 --data-dir " + dir;
+                            " --headless --summary --runs 3 --frames 12000 --data-dir " + dir;
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;

@@ -10,7 +10,10 @@
 #include "game/level/LevelLineManager.h"
 #include "game/level/Levelgenerator.h"
 #include "game/scene/LevelModels.h"
+#include "game/scene/SceneContext.h"
 #include "platform/engine/Render.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/support/Harness.h"
 
@@ -171,6 +174,35 @@ TEST(LevelContent, DressedCopiesAreDrawn) {
                 EXPECT_FALSE(r->mesh->indices.empty());
                 EXPECT_EQ(r->materials.size(), r->mesh->subMeshes.size());
             }
+    }
+}
+
+TEST(LevelContent, DiamondsRestOnTheGroundWhereTheyWerePlaced) {
+    pg::PlayerPrefs::openInMemory();
+    pg::PlayerPrefs::setInt("CurrentLevelIndex", 2);
+    testing_support::Harness h([](pg::Scene& s) {
+        game::SceneContext ctx{s};
+        game::buildCameraAndLight(ctx);
+        game::buildFlowContent(ctx);
+        game::buildLevelContent(ctx);
+        pg::PhysicsWorld::install(s);
+        pg::GameObject* ground = s.createObject("PlainGround");
+        ground->transform().setPosition(pg::Vec3(19.12f, -0.5f, 50.0f));
+        ground->addComponent<pg::BoxCollider>()->size = pg::Vec3(20.0f, 1.0f, 140.0f);
+    });
+    h.frame();
+    auto* lines = find<game::LevelLineManager>(h.scene());
+    ASSERT_NE(lines, nullptr);
+    std::vector<std::pair<pg::Transform*, pg::Vec3>> placed;
+    for (pg::Transform* c : lines->diamsContainer->transform().children())
+        placed.push_back({c, c->position()});
+    ASSERT_GE(placed.size(), 55u);
+    h.frames(120);
+    for (auto [t, p] : placed) {
+        pg::Vec3 now = t->position();
+        EXPECT_NEAR(now.x, p.x, 0.05f);
+        EXPECT_NEAR(now.z, p.z, 0.05f);
+        EXPECT_NEAR(now.y, p.y, 0.03f) << "a diamond floats or sinks";
     }
 }
 

@@ -1,0 +1,192 @@
+// The game's performance figures. Every frame benchmark times `Engine::frame` alone
+// (manual time): input, reloads and bookkeeping are left out.
+//
+// Window: after a load the game plays `kWarmupFrames` frames (build, start tap, spawn),
+// then `kSegments` x `kSegmentFrames` frames are timed; then it loads again. The bare
+// Bullet benchmark copies the game's bodies at the start of every segment of that same
+// window and times the same number of frames from each copy, so that both sides see the
+// same bodies in the same places.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bench/BareBullet.h"
+#include "bench/CountingAllocator.h"
+#include "bench/DrawCalls.h"
+#include "bench/GameSession.h"
+#include "game/flow/GameManager.h"
+#include "platform/ecs/World.h"
+#include "platform/engine/Scene.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int kWarmupFrames = 30;
+constexpr int kSegmentFrames = 30;
+constexpr int kSegments = 16;
+constexpr int kWindowFrames = kSegmentFrames * kSegments;
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+SessionConfig largestLevelConfig() { return {largestLevel().level, -1, true}; }
+
+bool loadForWindow(benchmark::State& state, GameSession& session) {
+    session.loadAndWarmUp(kWarmupFrames);
+    if (session.playing()) return true;
+    state.SkipWithError("play did not start after the load");
+    return false;
+}
+
+// Times frames of the session's window, loading again whenever the window is used up or
+// the run has ended.
+void timeGameFrames(benchmark::State& state, const SessionConfig& config) {
+    GameSession session(config);
+    if (!loadForWindow(state, session)) return;
+    state.counters["characters"] = session.characters();
+    int inWindow = 0;
+    for (auto _ : state) {
+        if (inWindow == kWindowFrames || !session.playing()) {
+            if (!loadForWindow(state, session)) break;
+            inWindow = 0;
+        }
+        session.prepare();
+        const auto t0 = Clock::now();
+        session.frame();
+        const auto t1 = Clock::now();
+        session.after();
+        state.SetIterationTime(seconds(t1 - t0));
+        ++inWindow;
+    }
+}
+
+}  // namespace
+
+// (1) The full headless frame of the largest level: every behaviour, system and both
+// physics worlds.
+void BM_SimFrame(benchmark::State& state) {
+    timeGameFrames(state, largestLevelConfig());
+    state.counters["level"] = largestLevel().level;
+}
+
+// (1) The bare Bullet step of the same bodies.
+void BM_BareBulletFrame(benchmark::State& state) {
+    std::vector<std::unique_ptr<BareBullet>> copies;
+    {
+        GameSession session(largestLevelConfig());
+        if (!loadForWindow(state, session)) return;
+        for (int k = 0; k < kSegments && session.playing(); ++k) {
+            copies.push_back(BareBullet::snapshotOfRunningGame());
+            for (int i = 0; i < kSegmentFrames; ++i) session.step();
+        }
+    }
+    if (copies.empty() || copies.front()->bodyCount() == 0) {
+        state.SkipWithError("the game has no physics bodies to copy");
+        return;
+    }
+    state.counters["bodies"] = copies.front()->bodyCount();
+    state.counters["level"] = largestLevel().level;
+    const float dt = largestLevelConfig().dt;
+    std::size_t k = copies.size() - 1;
+    int inSegment = kSegmentFrames;
+    for (auto _ : state) {
+        if (inSegment == kSegmentFrames) {
+            k = (k + 1) % copies.size();
+            copies[k]->reset();
+            inSegment = 0;
+        }
+        const auto t0 = Clock::now();
+        copies[k]->frame(dt);
+        const auto t1 = Clock::now();
+        state.SetIterationTime(seconds(t1 - t0));
+        ++inSegment;
+    }
+    state.counters["trigger_overlaps_per_frame"] = benchmark::Counter(
+        copies[k]->triggerOverlaps(), benchmark::Counter::kDefaults);
+}
+
+// (2) Per-frame cost with a crowd of `range(0)` characters, at level 1's scene otherwise.
+void BM_CrowdFrame(benchmark::State& state) {
+    timeGameFrames(state, {1, static_cast<int>(state.range(0)), true});
+}
+
+// (3) Level build: the load of the largest level through its first frame (scene objects,
+// creation steps, first-frame steps, the crowd's entities and figures).
+void BM_LevelBuild(benchmark::State& state) {
+    GameSession session({largestLevel().level, -1, false});
+    std::size_t objects = 0, entities = 0;
+    for (auto _ : state) {
+        session.teardown();
+        const auto t0 = Clock::now();
+        session.beginLoad();
+        session.frame();
+        const auto t1 = Clock::now();
+        state.SetIterationTime(seconds(t1 - t0));
+        objects = pg::SceneManager::activeScene()->objectCount();
+        entities = pg::ecs::World::defaultGameObjectInjectionWorld()->entityManager().entityCount();
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+    state.counters["entities"] = static_cast<double>(entities);
+    state.counters["characters"] = session.characters();
+}
+
+// (4) Heap allocations per steady-state frame of the largest level. A frame is steady
+// when nothing comes or goes in it: no scene object is created or destroyed and nothing
+// is swallowed or scored; the others are counted apart.
+void BM_AllocationsPerFrame(benchmark::State& state) {
+    GameSession session(largestLevelConfig());
+    std::uint64_t steadyAllocs = 0, eventfulAllocs = 0;
+    int steady = 0, eventful = 0;
+    for (auto _ : state) {
+        if (!loadForWindow(state, session)) return;
+        for (int i = 0; i < kWindowFrames && session.playing(); ++i) {
+            pg::Scene* scene = pg::SceneManager::activeScene();
+            game::GameManager* gm = game::GameManager::instance;
+            const std::size_t objectsBefore = scene->objectCount();
+            const int scoreBefore = gm->score, diedBefore = gm->nbDie;
+            session.prepare();
+            const std::uint64_t a0 = allocationCount();
+            session.frame();
+            const std::uint64_t a1 = allocationCount();
+            session.after();
+            scene = pg::SceneManager::activeScene();
+            gm = game::GameManager::instance;
+            const bool quiet = scene->objectCount() == objectsBefore && gm &&
+                               gm->score == scoreBefore && gm->nbDie == diedBefore;
+            (quiet ? steadyAllocs : eventfulAllocs) += a1 - a0;
+            ++(quiet ? steady : eventful);
+        }
+    }
+    state.counters["allocs_per_frame"] =
+        steady ? static_cast<double>(steadyAllocs) / steady : 0.0;
+    state.counters["steady_frames"] = steady;
+    state.counters["eventful_frames"] = eventful;
+    state.counters["allocs_per_eventful_frame"] =
+        eventful ? static_cast<double>(eventfulAllocs) / eventful : 0.0;
+}
+
+// (5) Draw calls of the 3D pass per frame at the largest level.
+void BM_DrawCalls(benchmark::State& state) {
+    std::string why;
+    std::optional<double> calls;
+    for (auto _ : state) calls = drawCallsPerFrame(largestLevel().level, why);
+    if (!calls) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    state.counters["draw_calls"] = *calls;
+}
+
+BENCHMARK(BM_SimFrame)->Name("SimFrame/LargestLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BareBulletFrame)->Name("BareBulletFrame/LargestLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_CrowdFrame)->Name("CrowdFrame")->Arg(100)->Arg(400)->Arg(1100)->Arg(4400)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_LevelBuild)->Name("LevelBuild/LargestLevel")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_AllocationsPerFrame)->Name("AllocationsPerFrame/LargestLevel")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawCalls)->Name("DrawCalls/LargestLevel")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace bench

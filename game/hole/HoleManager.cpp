@@ -1,0 +1,60 @@
+#include "game/hole/HoleManager.h"
+
+#include <vector>
+
+namespace game {
+
+void HoleManager::fixedUpdate() {
+    pg::Transform& t = transform();
+    if (!t.hasChanged) return;
+    t.hasChanged = false;
+    if (!hole2DColider || !ground2DColider || !generatedMeshCollider) return;
+    pg::Vec3 p = t.position();
+    pg::Transform& hole = hole2DColider->transform();
+    hole.setPosition(pg::Vec3(p.x, p.z, 0.0f));
+    hole.setLocalScale(t.localScale());
+    MakeHolde2D();
+    Make3DMeshCollider();
+}
+
+void HoleManager::MakeHolde2D() {
+    if (hole2DColider->pathCount() == 0) return;
+    const std::vector<pg::Vec2>& outline = hole2DColider->getPath(0);
+    std::vector<pg::Vec2> world;
+    world.reserve(outline.size());
+    const pg::Transform& t = hole2DColider->transform();
+    for (pg::Vec2 p : outline) {
+        pg::Vec3 w = t.transformPoint(pg::Vec3(p.x, p.y, 0.0f));
+        world.emplace_back(w.x, w.y);
+    }
+    ground2DColider->setPathCount(2);
+    ground2DColider->setPath(1, std::move(world));
+}
+
+void HoleManager::Make3DMeshCollider() {
+    // The old mesh goes before the new one is made: one generated mesh at a time.
+    if (generatedMesh) {
+        if (generatedMeshCollider->sharedMesh == generatedMesh)
+            generatedMeshCollider->sharedMesh = nullptr;
+        generatedMesh.reset();
+    }
+    generatedMesh = ground2DColider->createMesh(true, true);
+    generatedMeshCollider->sharedMesh = generatedMesh;
+    ++rebuilds_;
+}
+
+void HoleManager::onTriggerEnter(pg::Collider& other) {
+    if (groundCollider) pg::Physics::ignoreCollision(other, *groundCollider, true);
+    if (generatedMeshCollider) pg::Physics::ignoreCollision(other, *generatedMeshCollider, false);
+    pg::GameObject* obj = other.gameObject();
+    if (obj && obj->compareTag("Enemi"))
+        if (pg::Rigidbody* rb = obj->getComponent<pg::Rigidbody>())
+            rb->constraints = pg::RigidbodyConstraints::None;
+}
+
+void HoleManager::onTriggerExit(pg::Collider& other) {
+    if (groundCollider) pg::Physics::ignoreCollision(other, *groundCollider, false);
+    if (generatedMeshCollider) pg::Physics::ignoreCollision(other, *generatedMeshCollider, true);
+}
+
+}  // namespace game
