@@ -43,13 +43,21 @@ void GLAPIENTRY onCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, 
 }
 void GLAPIENTRY onError(GLenum, void* data) { static_cast<Tessellation*>(data)->failed = true; }
 
-ClipperLib::Path toClipper(const std::vector<Vec2>& pts) {
-    ClipperLib::Path out;
+// Beyond this (a million kilometres) a point is no geometry of ours: a body thrown away by
+// runaway values. Clipper would throw on it, and the integer conversion is undefined.
+constexpr double kMaxCoordinate = 1e9;
+
+bool toClipper(const std::vector<Vec2>& pts, ClipperLib::Path& out) {
+    out.clear();
     out.reserve(pts.size());
-    for (Vec2 p : pts)
+    for (Vec2 p : pts) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > kMaxCoordinate ||
+            std::abs(p.y) > kMaxCoordinate)
+            return false;
         out.push_back({static_cast<ClipperLib::cInt>(std::llround(p.x * kClipScale)),
                        static_cast<ClipperLib::cInt>(std::llround(p.y * kClipScale))});
-    return out;
+    }
+    return true;
 }
 
 }  // namespace
@@ -82,14 +90,23 @@ std::shared_ptr<Mesh> PolygonCollider2D::createMesh(bool useBodyPosition,
         return out;
     };
 
+    // Geometry that cannot be clipped leaves the collider without triangles.
     ClipperLib::Clipper clipper;
-    clipper.AddPath(toClipper(local(paths_[0])), ClipperLib::ptSubject, true);
-    for (std::size_t i = 1; i < paths_.size(); ++i)
-        if (paths_[i].size() >= 3)
-            clipper.AddPath(toClipper(local(paths_[i])), ClipperLib::ptClip, true);
+    ClipperLib::Path path;
+    if (!toClipper(local(paths_[0]), path)) return mesh;
     ClipperLib::Paths solution;
-    clipper.Execute(ClipperLib::ctDifference, solution, ClipperLib::pftNonZero,
-                    ClipperLib::pftNonZero);
+    try {
+        clipper.AddPath(path, ClipperLib::ptSubject, true);
+        for (std::size_t i = 1; i < paths_.size(); ++i) {
+            if (paths_[i].size() < 3) continue;
+            if (!toClipper(local(paths_[i]), path)) return mesh;
+            clipper.AddPath(path, ClipperLib::ptClip, true);
+        }
+        clipper.Execute(ClipperLib::ctDifference, solution, ClipperLib::pftNonZero,
+                        ClipperLib::pftNonZero);
+    } catch (const ClipperLib::clipperException&) {
+        return mesh;
+    }
 
     Tessellation tess;
     std::size_t pointCount = 0;

@@ -96,7 +96,20 @@ std::string integrity(const fs::path& file) {
     return db.scalar("PRAGMA integrity_check").value_or("cannot open: " + db.error());
 }
 
-enum class Moment { MidSave, AfterAnEnd, Random };
+// Where a kill lands: inside the end-of-run save (the test holds the store's read lock so
+// that the save waits for it), just after a run has reported its end, somewhere in a run,
+// or while the game starts and plays its first second (opening a store that the last kill
+// may have left in the middle of a write). A run costs seconds, a start a fraction of one.
+enum class Moment { MidSave, AfterAnEnd, InARun, AtStart };
+
+Moment momentFor(int i) {
+    switch (i % 10) {
+        case 0: return Moment::MidSave;
+        case 5: return Moment::AfterAnEnd;
+        case 3: return Moment::InARun;
+        default: return Moment::AtStart;
+    }
+}
 
 }  // namespace
 
@@ -111,20 +124,18 @@ TEST(KillNine, EndOfRunKeysLandTogetherAndTheStoreStaysWhole) {
         ASSERT_EQ(first.wait(), 0) << first.stderrText();
     }
 
-    const int kills = lightMode() ? 20 : 60;
+    const int kills = lightMode() ? 20 : 50;
     std::random_device rd;
     const unsigned seedValue = rd();
     std::mt19937 rng(seedValue);
     std::cout << "kill test random seed " << seedValue << "\n";
 
-    double runSeconds = 0.05;  // time from start to the first end, measured as we go
+    double runSeconds = 0.5;  // time from start to the first end, measured as we go
     int landedInsideSave = 0, midSaveWithJournal = 0, savesLanded = 0, endsSeen = 0;
 
     for (int i = 0; i < kills; ++i) {
-        const Moment moment = i % 4 == 0   ? Moment::MidSave
-                              : i % 4 == 1 ? Moment::AfterAnEnd
-                                           : Moment::Random;
-        const bool autoplay = (i / 2) % 2 == 1;
+        const Moment moment = momentFor(i);
+        const bool autoplay = ((i / 10) % 2 == 1) != (i % 10 == 5);
         SCOPED_TRACE("kill " + std::to_string(i) + (autoplay ? " (autoplay)" : ""));
 
         // Values no end of run writes, so that every key shows whether it moved.
@@ -154,19 +165,21 @@ TEST(KillNine, EndOfRunKeysLandTogetherAndTheStoreStaysWhole) {
                                                             started)
                                   .count();
                 runSeconds = std::max(runSeconds, secs);
-                // The game has reported its end and is now waiting to commit its save.
-                journalSeen = waitFor([&] { return fs::exists(journal); }, 1000ms, 100us);
+                // The game has reported its end and now waits to commit its save. A write that
+                // changes no byte (diamonds banked: none) leaves no journal and gives up after
+                // the game's 2 s lock timeout; the end-of-run batch then comes.
+                journalSeen = waitFor([&] { return fs::exists(journal); }, 4500ms, 100us);
                 break;
             }
-            case Moment::AfterAnEnd: {
-                const int nth = 1 + static_cast<int>(rng() % 3);
+            case Moment::AfterAnEnd:
                 ASSERT_TRUE(
-                    waitFor([&] { return endEventsAfter(data, eventsBefore) >= nth; }, 300s, 50us))
+                    waitFor([&] { return endEventsAfter(data, eventsBefore) > 0; }, 300s, 50us))
                     << game.stderrText();
                 break;
-            }
-            case Moment::Random: {
-                std::uniform_real_distribution<double> at(0.0, 2.5 * runSeconds);
+            case Moment::InARun:
+            case Moment::AtStart: {
+                const double span = moment == Moment::InARun ? 1.5 * runSeconds : 1.0;
+                std::uniform_real_distribution<double> at(0.0, span);
                 std::this_thread::sleep_for(std::chrono::duration<double>(at(rng)));
                 break;
             }
@@ -204,7 +217,9 @@ TEST(KillNine, EndOfRunKeysLandTogetherAndTheStoreStaysWhole) {
         if (states.size() >= 2 && !last) ++landedInsideSave;
         if (states.size() >= 2 && last) ++savesLanded;
         if (moment == Moment::MidSave) {
-            EXPECT_TRUE(journalSeen) << "the kill did not land inside the save";
+            EXPECT_TRUE(journalSeen) << "the kill did not land inside the save; events "
+                                     << eventsAfter(data, eventsBefore).size() << "; game said:\n"
+                                     << game.stderrText();
             if (journalSeen) {
                 ++midSaveWithJournal;
                 EXPECT_TRUE(matches(now, seeded)) << "a save that never committed landed";
@@ -215,7 +230,7 @@ TEST(KillNine, EndOfRunKeysLandTogetherAndTheStoreStaysWhole) {
     std::cout << "kills " << kills << ", run ends recorded " << endsSeen
               << ", kills inside an end-of-run save " << landedInsideSave << " (with a hot journal "
               << midSaveWithJournal << "), last save landed " << savesLanded << "\n";
-    EXPECT_GE(midSaveWithJournal, kills / 4);
+    EXPECT_EQ(midSaveWithJournal, (kills + 9) / 10);
 
     // After all that, the game still starts on the store and plays.
     GameProcess game({"--headless", "--dt", "0.05", "--frames", "200", "--summary",
