@@ -193,7 +193,8 @@ int runHeadless(const Options& o) {
                 const auto& st = gl->stats();
                 std::cerr << "pitgobbler: wrote " << o.capture << " (frame " << o.captureFrame
                           << ", " << o.width << "x" << o.height << ", 3D pass " << st.drawCalls3D
-                          << " draw calls, " << st.instances << " objects drawn)\n";
+                          << " draw calls, " << st.instances << " objects drawn, " << st.triangles
+                          << " triangles, interface " << st.uiDrawCalls << " draw calls)\n";
             }
         }
         // Every run opens on its start screen; the first tap starts play.

@@ -17,7 +17,15 @@ namespace {
 constexpr float kCentre = 19.12f;
 constexpr float kHalfWidth = 2.6f;  // how far from the centre line it aims
 constexpr int kBins = 27;           // 0.2-unit lanes across the street
-constexpr float kLookAhead = 9.0f;  // units ahead of the hole it plans for
+// A row counts as passed once it is this far behind the hole.
+constexpr float kPassed = -0.2f;
+// Depth of one formation row (blocks are at most 0.9 deep).
+constexpr float kRowDepth = 1.2f;
+// Another lane must be this much better before the hole leaves the one it is on: the hole
+// trails the ball and needs most of a second to change lanes.
+constexpr float kStickiness = 1.3f;
+// Weight of the row after the nearest one: a lane good for both saves a lane change.
+constexpr float kNextRowWeight = 0.6f;
 
 float laneX(int bin) {
     return kCentre - kHalfWidth + (2.0f * kHalfWidth) * static_cast<float>(bin) / (kBins - 1);
@@ -31,29 +39,22 @@ void Autoplay::drive(pg::ScriptedInput& input) {
     if (!gm || !scene || !gm->isGameStarted || GameManager::isGameEnd || !gm->HoleMask) {
         if (holding_) input.release();
         holding_ = false;
+        lane_ = -1;
         return;
     }
     const pg::Vec3 hole = gm->HoleMask->transform().position();
     const float reach = std::max(0.3f, gm->holeSize * 0.5f);
 
-    // Weigh what lies ahead by lane: near things count more, and the hole's width lets
-    // one lane take in its neighbours.
-    std::array<float, kBins> weight{};
-    auto add = [&](float x, float z, float value) {
-        float dz = z - hole.z;
-        if (dz < -0.3f || dz > kLookAhead) return;
-        float w = value / (1.0f + 0.35f * std::max(dz, 0.0f));
-        for (int b = 0; b < kBins; ++b) {
-            float d = std::fabs(laneX(b) - x);
-            if (d < reach) weight[static_cast<std::size_t>(b)] += w * (1.0f - d / reach);
-        }
-    };
+    // What can still be swallowed: crowd characters on the ground, and scene objects that
+    // score themselves (a diamond grows the hole the most).
+    items_.clear();
     if (auto* world = pg::ecs::World::defaultGameObjectInjectionWorld()) {
         world->entityManager()
             .createQuery<game::PnjTag, pg::ecs::Translation>()
             .forEach<game::PnjTag, pg::ecs::Translation>(
                 [&](pg::ecs::Entity, game::PnjTag& tag, pg::ecs::Translation& t) {
-                    if (!tag.isOk && t.value.y > -1.0f) add(t.value.x, t.value.z, 1.0f);
+                    if (!tag.isOk && t.value.y > -1.0f)
+                        items_.push_back({t.value.x, t.value.z, 1.0f});
                 });
     }
     scene->forEachObject([&](pg::GameObject& o) {
@@ -61,23 +62,54 @@ void Autoplay::drive(pg::ScriptedInput& input) {
         if (!other || other->isValid) return;
         pg::Vec3 p = o.transform().position();
         if (p.y < -0.5f) return;
-        add(p.x, p.z, other->type == 99 ? 6.0f : 2.0f);  // a diamond grows the hole most
+        items_.push_back({p.x, p.z, other->type == 99 ? 6.0f : 2.0f});
     });
+
+    // The nearest row ahead decides the lane: rows come about as often as the hole can
+    // change lanes, so it commits to one row at a time.
+    float rowZ = 1e9f;
+    for (const auto& it : items_)
+        if (it.z - hole.z > kPassed && std::fabs(it.x - kCentre) < kHalfWidth + 0.5f)
+            rowZ = std::min(rowZ, it.z);
+    float nextZ = 1e9f;
+    for (const auto& it : items_)
+        if (it.z > rowZ + kRowDepth && std::fabs(it.x - kCentre) < kHalfWidth + 0.5f)
+            nextZ = std::min(nextZ, it.z);
+    std::array<float, kBins> weight{};
+    for (const auto& it : items_) {
+        float k;
+        if (it.z >= rowZ - 0.05f && it.z <= rowZ + kRowDepth)
+            k = 1.0f;
+        else if (it.z >= nextZ - 0.05f && it.z <= nextZ + kRowDepth)
+            k = kNextRowWeight;
+        else
+            continue;
+        for (int b = 0; b < kBins; ++b) {
+            float d = std::fabs(laneX(b) - it.x);
+            if (d < reach)
+                weight[static_cast<std::size_t>(b)] += k * it.value * (1.0f - 0.5f * d / reach);
+        }
+    }
 
     int best = -1;
     float bestWeight = 0.0f;
     for (int b = 0; b < kBins; ++b) {
-        // Prefer lanes close to where the ball already is when weights tie.
+        // Between equal lanes, the one nearer the hole.
         float w = weight[static_cast<std::size_t>(b)] - 0.05f * std::fabs(laneX(b) - hole.x);
         if (w > bestWeight) {
             bestWeight = w;
             best = b;
         }
     }
+    if (best >= 0 && lane_ >= 0 && best != lane_ &&
+        weight[static_cast<std::size_t>(best)] < kStickiness * weight[static_cast<std::size_t>(lane_)])
+        best = lane_;
+    lane_ = best;
     targetX_ = best >= 0 ? laneX(best) : kCentre + (targetX_ - kCentre) * 0.98f;
 
     pg::Camera* cam = pg::Camera::main();
     if (!cam) return;
+    // Point at the ground a little ahead of the hole, on the chosen lane.
     pg::Vec3 screen = cam->worldToScreenPoint(pg::Vec3(targetX_, 0.0f, hole.z + 3.0f));
     pg::Vec2 point(screen.x, screen.y);
     if (!input.held())

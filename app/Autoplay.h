@@ -2,6 +2,8 @@
 // A built-in player for demos and tests. It plays through the real input path: each frame
 // it holds the scripted pointer over the ground where it wants the ball to go, and the
 // game's steering raycast does the rest.
+#include <vector>
+
 #include "platform/engine/Input.h"
 
 namespace app {
@@ -14,6 +16,11 @@ public:
 private:
     float targetX_ = 19.12f;
     bool holding_ = false;
+    int lane_ = -1;
+    struct Item {
+        float x, z, value;
+    };
+    std::vector<Item> items_;
 };
 
 }  // namespace app

@@ -23,7 +23,8 @@ void SoundCues::afterFrame() {
         return;
     }
     if (gm->currentNbDiams > diamonds_) {
-        audio_.play(Sound::Diamond, 0.8f, 1.0f + 0.03f * static_cast<float>(gm->currentNbDiams % 8));
+        audio_.play(Sound::Diamond, 0.8f,
+                    1.0f + 0.03f * static_cast<float>(gm->currentNbDiams % 8));
     } else if (gm->score > score_) {
         // Swallows in quick succession climb in pitch; a whole crowd in one frame is one sound.
         if (frame_ - lastSwallowFrame_ > 4) {

@@ -11,11 +11,11 @@ class Audio;
 namespace app {
 
 class SoundCues {
-public:
+  public:
     explicit SoundCues(pg::audio::Audio& audio) : audio_(audio) {}
     void afterFrame();
 
-private:
+  private:
     pg::audio::Audio& audio_;
     const void* manager_ = nullptr;
     int score_ = 0;

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -54,10 +55,14 @@ struct BareBullet::World {
 
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btTriangleMesh>> meshes;
+    std::vector<std::unique_ptr<btTriangleInfoMap>> edgeInfos;
+    int subSteps = 1;  // Bullet steps per step, as the game world takes them
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     struct Initial {
         btTransform pose, interpolationPose;
         btVector3 linear, angular;
+        int activation;
+        btScalar deactivationTime;
     };
     std::vector<Initial> initial;
     std::unordered_map<const btCollisionShape*, btCollisionShape*> cloned;
@@ -164,8 +169,14 @@ struct BareBullet::World {
                     }
                     mi->unLockReadOnlyVertexBase(part);
                 }
-                c = own(new btBvhTriangleMeshShape(mesh.get(), true));
+                auto* bvh = own(new btBvhTriangleMeshShape(mesh.get(), true));
                 meshes.push_back(std::move(mesh));
+                // The inner-edge data that the game's contact callback reads.
+                if (const btTriangleInfoMap* info = tm->getTriangleInfoMap()) {
+                    edgeInfos.push_back(std::make_unique<btTriangleInfoMap>(*info));
+                    bvh->setTriangleInfoMap(edgeInfos.back().get());
+                }
+                c = bvh;
                 break;
             }
             case EMPTY_SHAPE_PROXYTYPE:
@@ -210,6 +221,9 @@ struct BareBullet::World {
             body->setCcdMotionThreshold(o->getCcdMotionThreshold());
             body->setCcdSweptSphereRadius(o->getCcdSweptSphereRadius());
             body->setContactProcessingThreshold(o->getContactProcessingThreshold());
+            body->setSleepingThresholds(o->getLinearSleepingThreshold(),
+                                        o->getAngularSleepingThreshold());
+            body->setDeactivationTime(o->getDeactivationTime());
             body->setWorldTransform(o->getWorldTransform());
             body->setInterpolationWorldTransform(o->getInterpolationWorldTransform());
             body->setLinearVelocity(o->getLinearVelocity());
@@ -230,7 +244,8 @@ struct BareBullet::World {
             body->setGravity(o->getGravity());
             copies[o] = body.get();
             initial.push_back({o->getWorldTransform(), o->getInterpolationWorldTransform(),
-                               o->getLinearVelocity(), o->getAngularVelocity()});
+                               o->getLinearVelocity(), o->getAngularVelocity(),
+                               o->getActivationState(), o->getDeactivationTime()});
             bodies.push_back(std::move(body));
         }
         // Per-pair ignores.
@@ -252,13 +267,18 @@ struct BareBullet::World {
             b.setInterpolationLinearVelocity(initial[i].linear);
             b.setInterpolationAngularVelocity(initial[i].angular);
             b.clearForces();
+            b.forceActivationState(initial[i].activation);
+            b.setDeactivationTime(initial[i].deactivationTime);
         }
     }
 
     // One step, then the trigger overlaps read out of the manifolds, which are emptied so
     // that the next step reports afresh (as both game worlds do).
     int step(float dt) {
-        world.stepSimulation(dt, 0);
+        if (subSteps > 1)
+            world.stepSimulation(dt, subSteps, dt / static_cast<float>(subSteps));
+        else
+            world.stepSimulation(dt, 0);
         int overlaps = 0;
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
@@ -282,6 +302,7 @@ std::unique_ptr<BareBullet> BareBullet::snapshotOfRunningGame() {
     std::unique_ptr<BareBullet> bare(new BareBullet());
     if (auto* ordinary = pg::PhysicsWorld::of(pg::SceneManager::activeScene())) {
         bare->ordinary_ = std::make_unique<World>();
+        bare->ordinary_->subSteps = pg::PhysicsWorld::subStepsPerStep;
         bare->ordinary_->copyFrom(ordinary->bulletWorld(), false);
     }
     if (auto* w = pg::ecs::World::defaultGameObjectInjectionWorld())

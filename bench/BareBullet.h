@@ -1,8 +1,10 @@
 #pragma once
 // The bare Bullet step of the game's bodies: a copy of the bodies of both physics worlds
-// of the running game (shapes, poses, velocities, masses and inertia, gravity, flags,
-// collision filters, per-pair ignores, the trigger) in two plain Bullet worlds, stepped as
-// the engine steps the originals, with the triggers' overlaps read out of the manifolds.
+// of the running game (shapes with their mesh-edge data, poses, velocities, masses and
+// inertia, gravity, flags, collision filters, per-pair ignores, the trigger) in two plain
+// Bullet worlds, stepped as the engine steps the originals (the ordinary world's fixed
+// steps with their sub-steps, the entity world's step per frame), with the triggers'
+// overlaps read out of the manifolds.
 // Nothing of the game runs: no behaviour, no system, no component copy.
 #include <memory>
 #include <vector>

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -17,15 +18,21 @@
 #include "bench/CountingAllocator.h"
 #include "bench/DrawCalls.h"
 #include "bench/GameSession.h"
+#include "game/crowd/Components.h"
 #include "game/flow/GameManager.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Scene.h"
 
 namespace bench {
 
+void measuredFrame(GameSession& session);
+void measuredFrame(BareBullet& bare, float dt);
+
 namespace {
 
 constexpr int kWarmupFrames = 30;
+// The allocation count starts later, once the kept buffers have grown to what play needs.
+constexpr int kAllocationWarmupFrames = 300;
 constexpr int kSegmentFrames = 30;
 constexpr int kSegments = 16;
 constexpr int kWindowFrames = kSegmentFrames * kSegments;
@@ -36,8 +43,19 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 SessionConfig largestLevelConfig() { return {largestLevel().level, -1, true}; }
 
-bool loadForWindow(benchmark::State& state, GameSession& session) {
-    session.loadAndWarmUp(kWarmupFrames);
+// Crowd characters caught by the hole so far.
+int swallowedCharacters() {
+    pg::ecs::World* world = pg::ecs::World::defaultGameObjectInjectionWorld();
+    if (!world) return 0;
+    int n = 0;
+    world->entityManager().createQuery<game::PnjTag>().forEach<game::PnjTag>(
+        [&n](pg::ecs::Entity, game::PnjTag& tag) { n += tag.isOk ? 1 : 0; });
+    return n;
+}
+
+bool loadForWindow(benchmark::State& state, GameSession& session,
+                   int warmupFrames = kWarmupFrames) {
+    session.loadAndWarmUp(warmupFrames);
     if (session.playing()) return true;
     state.SkipWithError("play did not start after the load");
     return false;
@@ -57,7 +75,7 @@ void timeGameFrames(benchmark::State& state, const SessionConfig& config) {
         }
         session.prepare();
         const auto t0 = Clock::now();
-        session.frame();
+        measuredFrame(session);
         const auto t1 = Clock::now();
         session.after();
         state.SetIterationTime(seconds(t1 - t0));
@@ -66,6 +84,11 @@ void timeGameFrames(benchmark::State& state, const SessionConfig& config) {
 }
 
 }  // namespace
+
+// The timed part of a game frame, kept out of line so that a profiler can collect it
+// alone: valgrind --tool=callgrind --toggle-collect='bench::measuredFrame*'.
+[[gnu::noinline]] void measuredFrame(GameSession& session) { session.frame(); }
+[[gnu::noinline]] void measuredFrame(BareBullet& bare, float dt) { bare.frame(dt); }
 
 // (1) The full headless frame of the largest level: every behaviour, system and both
 // physics worlds.
@@ -101,7 +124,7 @@ void BM_BareBulletFrame(benchmark::State& state) {
             inSegment = 0;
         }
         const auto t0 = Clock::now();
-        copies[k]->frame(dt);
+        measuredFrame(*copies[k], dt);
         const auto t1 = Clock::now();
         state.SetIterationTime(seconds(t1 - t0));
         ++inSegment;
@@ -136,32 +159,49 @@ void BM_LevelBuild(benchmark::State& state) {
 }
 
 // (4) Heap allocations per steady-state frame of the largest level. A frame is steady
-// when nothing comes or goes in it: no scene object is created or destroyed and nothing
-// is swallowed or scored; the others are counted apart.
+// when nothing comes or goes in it: no scene object is created or destroyed, no character
+// is caught (in it or in the frame before, whose catch changes colliders in this one) and
+// nothing is scored; the others are counted apart.
 void BM_AllocationsPerFrame(benchmark::State& state) {
+    // PITGOBBLER_BENCH_ALLOC_SITES=N prints the N most frequent allocation stacks of the
+    // steady frames.
+    const char* sitesEnv = std::getenv("PITGOBBLER_BENCH_ALLOC_SITES");
+    const int sites = sitesEnv ? std::atoi(sitesEnv) : 0;
     GameSession session(largestLevelConfig());
     std::uint64_t steadyAllocs = 0, eventfulAllocs = 0;
     int steady = 0, eventful = 0;
     for (auto _ : state) {
-        if (!loadForWindow(state, session)) return;
+        if (!loadForWindow(state, session, kAllocationWarmupFrames)) return;
+        int caughtEarlier = swallowedCharacters();
         for (int i = 0; i < kWindowFrames && session.playing(); ++i) {
             pg::Scene* scene = pg::SceneManager::activeScene();
             game::GameManager* gm = game::GameManager::instance;
             const std::size_t objectsBefore = scene->objectCount();
             const int scoreBefore = gm->score, diedBefore = gm->nbDie;
+            const int swallowedBefore = swallowedCharacters();
             session.prepare();
+            const int mark = allocationTraceMark();
             const std::uint64_t a0 = allocationCount();
+            if (sites) setAllocationTracing(true);
             session.frame();
+            if (sites) setAllocationTracing(false);
             const std::uint64_t a1 = allocationCount();
             session.after();
             scene = pg::SceneManager::activeScene();
             gm = game::GameManager::instance;
+            // A character caught in the frame before is still news: its new collider
+            // reaches the physics world in this frame's build.
             const bool quiet = scene->objectCount() == objectsBefore && gm &&
-                               gm->score == scoreBefore && gm->nbDie == diedBefore;
+                               gm->score == scoreBefore && gm->nbDie == diedBefore &&
+                               swallowedCharacters() == swallowedBefore &&
+                               caughtEarlier == swallowedBefore;
+            caughtEarlier = swallowedBefore;
             (quiet ? steadyAllocs : eventfulAllocs) += a1 - a0;
             ++(quiet ? steady : eventful);
+            if (sites && !quiet) rewindAllocationTraces(mark);
         }
     }
+    if (sites) printAllocationSites(sites);
     state.counters["allocs_per_frame"] =
         steady ? static_cast<double>(steadyAllocs) / steady : 0.0;
     state.counters["steady_frames"] = steady;

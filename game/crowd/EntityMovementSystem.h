@@ -7,13 +7,13 @@
 namespace game {
 
 class EntityMovementSystem : public pg::ecs::SystemBase {
-public:
+  public:
     static constexpr float kTurnRate = 3.0f;  // slerp parameter per second
 
     void onCreate() override;
     void onUpdate() override;
 
-private:
+  private:
     pg::ecs::EntityQuery chef_;
     pg::ecs::EntityQuery crowd_;
 };

@@ -47,7 +47,7 @@ void EntitySpawnerBlob::makeCrowdTemplate() {
     box.size = Vec3(0.1f, 0.25f, 0.25f);
     box.bevelRadius = 0.0f;
     phys::CollisionFilter filter;
-    filter.belongsTo = 0x50u;  // bits 4 and 6
+    filter.belongsTo = 0x50u;     // bits 4 and 6
     filter.collidesWith = 0x10u;  // bit 4
     filter.groupIndex = 0;
     phys::PhysicsMaterial material = phys::PhysicsMaterial::defaultMaterial();
@@ -57,8 +57,7 @@ void EntitySpawnerBlob::makeCrowdTemplate() {
     em->setComponent(convertedEntity, phys::PhysicsCollider::createBox(box, filter, material));
 
     em->addComponent(convertedEntity, EntityMovementData{});
-    em->setComponent(convertedEntity,
-                     pg::ecs::Translation{gameObject()->transform().position()});
+    em->setComponent(convertedEntity, pg::ecs::Translation{gameObject()->transform().position()});
     em->setComponent(convertedEntity, PnjTag{false, Vec3(0.0f), false, false, 1});
     em->setComponent(convertedEntity, EntityMovementData{320.0f, 80.0f, false});
 }
@@ -108,9 +107,9 @@ int EntitySpawnerBlob::generateGroupArmy(int nbx, int nby, Vec3 moreposition,
     for (int i = 0; i < nbx; ++i) {
         for (int j = 0; j < nby; ++j) {
             pg::ecs::Entity copy = em->instantiate(_convertedEntity);
-            position = Vec3(static_cast<float>(i) * kCellSpacing - halfX + moreposition.x,
-                            kCellHeight,
-                            static_cast<float>(j) * kCellSpacing - halfZ + moreposition.z);
+            position =
+                Vec3(static_cast<float>(i) * kCellSpacing - halfX + moreposition.x, kCellHeight,
+                     static_cast<float>(j) * kCellSpacing - halfZ + moreposition.z);
             if (type == 2) em->setComponent(copy, PnjTag{false, Vec3(0.0f), false, false, 2});
             // The cell goes to the template, after the copy: the next copy carries it.
             em->setComponent(_convertedEntity, pg::ecs::Translation{position});
@@ -134,18 +133,30 @@ int EntitySpawnerBlob::generateRandomArmyFull(int type, float y) {
         return n;
     };
     switch (type) {
-        case 0: return blocks({{4, 4, c - l}});
-        case 1: return blocks({{4, 4, c + l}});
-        case 2: return blocks({{4, 4, c}});
-        case 3: return blocks({{4, 4, c - l}, {4, 4, c + l}});
-        case 4: return blocks({{4, 4, c - l}, {4, 4, c}});
-        case 5: return blocks({{4, 4, c + l}, {4, 4, c}});
-        case 6: return blocks({{4, 4, c + l}, {4, 4, c - l}, {4, 4, c}});
-        case 7: return blocks({{6, 3, c + l}});
-        case 8: return blocks({{6, 3, c - l}});
-        case 9: return blocks({{6, 3, c}});
-        case 10: return blocks({{2, 2, c - l}, {2, 2, c + l}, {4, 3, c}});
-        default: return 0;
+        case 0:
+            return blocks({{4, 4, c - l}});
+        case 1:
+            return blocks({{4, 4, c + l}});
+        case 2:
+            return blocks({{4, 4, c}});
+        case 3:
+            return blocks({{4, 4, c - l}, {4, 4, c + l}});
+        case 4:
+            return blocks({{4, 4, c - l}, {4, 4, c}});
+        case 5:
+            return blocks({{4, 4, c + l}, {4, 4, c}});
+        case 6:
+            return blocks({{4, 4, c + l}, {4, 4, c - l}, {4, 4, c}});
+        case 7:
+            return blocks({{6, 3, c + l}});
+        case 8:
+            return blocks({{6, 3, c - l}});
+        case 9:
+            return blocks({{6, 3, c}});
+        case 10:
+            return blocks({{2, 2, c - l}, {2, 2, c + l}, {4, 3, c}});
+        default:
+            return 0;
     }
 }
 
@@ -159,10 +170,23 @@ std::pair<std::vector<int>, int> EntitySpawnerBlob::generateRandomArmySolo(int t
         ordinals.push_back(made);
     };
     switch (type) {
-        case 0: one(c, y); break;
-        case 1: one(c + l, y); one(c - l, y); break;
-        case 2: one(c, y); one(c - l, y); one(c + l, y); break;
-        case 3: one(c, y + 3.0f); one(c - l, y); one(c + l, y); break;
+        case 0:
+            one(c, y);
+            break;
+        case 1:
+            one(c + l, y);
+            one(c - l, y);
+            break;
+        case 2:
+            one(c, y);
+            one(c - l, y);
+            one(c + l, y);
+            break;
+        case 3:
+            one(c, y + 3.0f);
+            one(c - l, y);
+            one(c + l, y);
+            break;
         default: {
             const std::int32_t seed = seedAdd(seedMul(GameManager::currentLevelIndex, 5), index);
             const float b = RandomNumberSeed::generateRandomFloat(seed, 1.7f, 1.0f);
@@ -182,10 +206,20 @@ void EntitySpawnerBlob::generatepnjCube(int type, float y, int index) {
         scene->instantiate(*pnjCube, Vec3(x, h, z), pg::identityQuat());
     };
     switch (type) {
-        case 0: cube(20.05f, 0.16f, y); cube(18.19f, 0.17f, y); break;
-        case 1: cube(20.62f, 0.17f, y); cube(17.62f, 0.17f, y); break;
-        case 2: cube(20.62f, 0.17f, y); break;
-        case 3: cube(17.62f, 0.17f, y); break;
+        case 0:
+            cube(20.05f, 0.16f, y);
+            cube(18.19f, 0.17f, y);
+            break;
+        case 1:
+            cube(20.62f, 0.17f, y);
+            cube(17.62f, 0.17f, y);
+            break;
+        case 2:
+            cube(20.62f, 0.17f, y);
+            break;
+        case 3:
+            cube(17.62f, 0.17f, y);
+            break;
         case 4:
             cube(20.62f, 0.17f, y);
             cube(17.62f, 0.17f, y);

@@ -22,7 +22,7 @@
 namespace game {
 
 class EntitySpawnerBlob : public pg::BehaviourT<EntitySpawnerBlob> {
-public:
+  public:
     static constexpr float kCentreX = 19.12f;  // centre line of the street
     static constexpr float kCellSpacing = 0.3f;
     static constexpr float kCellHeight = -7.0f;  // the crowd movement puts them on y = 0

@@ -8,11 +8,11 @@
 namespace game {
 
 class FreezeSystem : public pg::ecs::SystemBase {
-public:
+  public:
     void onCreate() override;
     void onUpdate() override;
 
-private:
+  private:
     pg::ecs::EntityQuery crowdLock_;
     pg::ecs::EntityQuery chefLock_;
 };

@@ -16,7 +16,7 @@
 namespace game {
 
 class GameObectManager : public pg::BehaviourT<GameObectManager> {
-public:
+  public:
     static inline pg::Ref<GameObectManager> instance;
 
     // Editor values.
@@ -44,7 +44,7 @@ public:
     // elsewhere.
     void createMatrices(int nbPNJ, const std::vector<int>& listPnjLvl2);
 
-private:
+  private:
     bool ownsAccessList_ = false;
 };
 

@@ -43,8 +43,8 @@ void LinkMovementObjectEntity::onUpdate() {
     indexsAnimations_.assign(count, 0);
     indexsRemove_.assign(count, 0);
 
-    MoveGameObjectTransformJob2 job{positions_,          rotations_,   pnjTags_, velocities_,
-                                    indexsAnimations_, indexsRemove_};
+    MoveGameObjectTransformJob2 job{positions_,  rotations_,        pnjTags_,
+                                    velocities_, indexsAnimations_, indexsRemove_};
     pg::ecs::scheduleParallelForTransform(
         GameObectManager::transformAccessArray,
         [&job](std::size_t i, pg::Transform& t) { job.execute(i, t); }, dependency)

@@ -23,8 +23,8 @@ namespace game {
 // One invocation per figure index over the transform-access list. Reads only its own
 // elements of the four entity arrays and writes only its own flags and figure.
 struct MoveGameObjectTransformJob2 {
-    static constexpr float kRunSpeed = 0.8f;       // ground speed from which a figure runs
-    static constexpr float kRemoveDepth = -3.0f;   // a caught figure below this goes
+    static constexpr float kRunSpeed = 0.8f;      // ground speed from which a figure runs
+    static constexpr float kRemoveDepth = -3.0f;  // a caught figure below this goes
 
     std::span<const pg::ecs::Translation> positions;
     std::span<const pg::ecs::Rotation> rotations;
@@ -37,7 +37,7 @@ struct MoveGameObjectTransformJob2 {
 };
 
 class LinkMovementObjectEntity : public pg::ecs::SystemBase {
-public:
+  public:
     static constexpr int kMinCrowd = 10;  // linking begins once more entities than this exist
     static constexpr const char* kLevel2FigureName = "PnjLvl2(Clone)";
     static constexpr const char* kRunClip = "runningAnimation";
@@ -49,7 +49,7 @@ public:
     void onCreate() override;
     void onUpdate() override;
 
-private:
+  private:
     pg::ecs::EntityQuery waitQuery_;
     pg::ecs::EntityQuery linkQuery_;
     // Frame-lifetime arrays: emptied at the end of every frame, their capacity kept, so a

@@ -21,7 +21,8 @@ void PnjOther::update() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     const bool bonusKind = type == kDiamond || type == kBonusPrize;
-    const bool deepEnough = bonusKind ? (p.y < kBonusDepth && gm->isBonusEnd) : p.y < kOrdinaryDepth;
+    const bool deepEnough =
+        bonusKind ? (p.y < kBonusDepth && gm->isBonusEnd) : p.y < kOrdinaryDepth;
     if (!deepEnough) return;
     isValid = true;
     gm->addOtherPoint(p, type);

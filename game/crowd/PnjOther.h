@@ -8,7 +8,7 @@
 namespace game {
 
 class PnjOther : public pg::BehaviourT<PnjOther> {
-public:
+  public:
     // Set once the object has been scored or removed; from then on nothing happens. An
     // object set valid in the editor is never scored.
     bool isValid = false;

@@ -20,25 +20,32 @@ void HoleManager::fixedUpdate() {
 void HoleManager::MakeHolde2D() {
     if (hole2DColider->pathCount() == 0) return;
     const std::vector<pg::Vec2>& outline = hole2DColider->getPath(0);
-    std::vector<pg::Vec2> world;
-    world.reserve(outline.size());
+    // Built in a kept buffer and copied into the path's own: no allocation once warm.
+    std::vector<pg::Vec2>& world = worldOutline_;
+    world.clear();
     const pg::Transform& t = hole2DColider->transform();
     for (pg::Vec2 p : outline) {
         pg::Vec3 w = t.transformPoint(pg::Vec3(p.x, p.y, 0.0f));
         world.emplace_back(w.x, w.y);
     }
     ground2DColider->setPathCount(2);
-    ground2DColider->setPath(1, std::move(world));
+    ground2DColider->setPath(1, std::span<const pg::Vec2>(world));
 }
 
 void HoleManager::Make3DMeshCollider() {
-    // The old mesh goes before the new one is made: one generated mesh at a time.
+    // The old mesh goes before the new one is made: one generated mesh at a time. When
+    // nothing else holds it, its buffers are handed on to the new one.
+    pg::Mesh* recycle = nullptr;
     if (generatedMesh) {
         if (generatedMeshCollider->sharedMesh == generatedMesh)
             generatedMeshCollider->sharedMesh = nullptr;
+        if (generatedMesh.use_count() == 1) {
+            spare_ = std::move(*generatedMesh);
+            recycle = &spare_;
+        }
         generatedMesh.reset();
     }
-    generatedMesh = ground2DColider->createMesh(true, true);
+    generatedMesh = ground2DColider->createMesh(true, true, recycle);
     generatedMeshCollider->sharedMesh = generatedMesh;
     ++rebuilds_;
 }

@@ -7,6 +7,7 @@
 // A collider entering the volume stops colliding with the plain ground and collides with
 // the holed one; leaving, it goes back. Over the opening it has nothing under it.
 #include <memory>
+#include <vector>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Render.h"
@@ -33,6 +34,8 @@ public:
 
 private:
     int rebuilds_ = 0;
+    std::vector<pg::Vec2> worldOutline_;  // kept buffers of the rebuild
+    pg::Mesh spare_;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/scene/SceneContext.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/Render.h"
 
 namespace game {
 
@@ -14,6 +15,14 @@ void buildCameraAndLight(SceneContext& ctx) {
     cam->transform().setRotation(pg::yawDegrees(0.0f) *
                                  glm::angleAxis(glm::radians(42.0f), pg::Vec3(1, 0, 0)));
     ctx.camera = cam;
+
+    // Light and air: a warm sun from behind the camera's left, and a haze in the sky's
+    // colour that swallows the street from 12 units away and is whole at 27, so that the top of the
+    // screen fades into each level's sky.
+    pg::RenderSettings::sunDirection = pg::Vec3(0.45f, -1.0f, 0.55f);
+    pg::RenderSettings::fogFollowsSky = true;
+    pg::RenderSettings::fogStart = 12.0f;
+    pg::RenderSettings::fogEnd = 27.0f;
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "game/crowd/EntitySpawnerBlob.h"
 #include "game/crowd/GameObectManager.h"
 #include "game/crowd/PnjOther.h"
+#include "game/scene/Tuning.h"
 #include "game/scene/Models.h"
 #include "game/scene/SceneContext.h"
 #include "platform/anim/MeshAnimator.h"
@@ -25,7 +26,7 @@ using pg::Vec3;
 namespace {
 
 // Editor values of the spawner.
-constexpr float kLeftAndRightMax = 1.3f;
+constexpr float kLeftAndRightMax = tuning::kLeftAndRightMax;
 const Vec3 kSpawnerPosition(19.12f, 0.0f, 6.2f);
 // Prop cubes: an ordinary swallowable kind (scores level + 16).
 constexpr int kPropCubeKind = 5;
@@ -38,7 +39,7 @@ struct Outfits {
 
 // Gives each figure copy its own outfit and its own place in the animation cycle.
 class FigureLook : public pg::BehaviourT<FigureLook> {
-public:
+  public:
     std::shared_ptr<const Outfits> outfits;
     int variant = -1;  // -1: next in turn
 
@@ -105,7 +106,7 @@ pg::GameObject* makeFigureTemplate(pg::Scene& s, const FigureStyle& style,
         models::MeshBuilder b(std::string(style.name) + "-body");
         b.box(Vec3(0, 0.085f, 0), Vec3(0.13f, 0.17f, 0.08f), white);  // torso: shirt
         b.subMesh().sphere(Vec3(0, 0.228f, 0), 0.062f, 5, 8, white);  // head: skin
-        b.subMesh();  // hair
+        b.subMesh();                                                  // hair
         if (style.crown) {
             b.cylinder(Vec3(0, 0.272f, 0), 0.05f, 0.05f, 6, rgb(255, 200, 40), 0.06f);
             b.cone(Vec3(0, 0.322f, 0), 0.018f, 0.03f, 5, rgb(255, 80, 200));
@@ -148,22 +149,24 @@ pg::GameObject* makeFigureTemplate(pg::Scene& s, const FigureStyle& style,
     return root;
 }
 
-std::shared_ptr<const Outfits> makeOutfits(const char* prefix,
-                                           std::initializer_list<Color> shirts,
+std::shared_ptr<const Outfits> makeOutfits(const char* prefix, std::initializer_list<Color> shirts,
                                            std::initializer_list<Color> pants) {
     auto o = std::make_shared<Outfits>();
     int i = 0;
     for (Color c : shirts)
-        o->shirts.push_back(models::material(std::string(prefix) + "-shirt" + std::to_string(i++), c));
+        o->shirts.push_back(
+            models::material(std::string(prefix) + "-shirt" + std::to_string(i++), c));
     i = 0;
     for (Color c : pants)
-        o->pants.push_back(models::material(std::string(prefix) + "-pants" + std::to_string(i++), c));
+        o->pants.push_back(
+            models::material(std::string(prefix) + "-pants" + std::to_string(i++), c));
     i = 0;
     for (Color c : {rgb(255, 214, 170), rgb(232, 178, 130), rgb(176, 120, 80), rgb(110, 72, 46)})
-        o->skins.push_back(models::material(std::string(prefix) + "-skin" + std::to_string(i++), c));
+        o->skins.push_back(
+            models::material(std::string(prefix) + "-skin" + std::to_string(i++), c));
     i = 0;
-    for (Color c : {rgb(40, 28, 20), rgb(120, 70, 30), rgb(230, 190, 90), rgb(20, 20, 24),
-                    rgb(190, 60, 30)})
+    for (Color c :
+         {rgb(40, 28, 20), rgb(120, 70, 30), rgb(230, 190, 90), rgb(20, 20, 24), rgb(190, 60, 30)})
         o->hair.push_back(models::material(std::string(prefix) + "-hair" + std::to_string(i++), c));
     o->dark = models::material(std::string(prefix) + "-dark", rgb(34, 34, 40));
     return o;

@@ -1,6 +1,7 @@
 #include "game/flow/GameManager.h"
 #include "game/scene/Models.h"
 #include "game/scene/SceneContext.h"
+#include "game/scene/Tuning.h"
 #include "game/scene/UIBuilder.h"
 #include "platform/engine/Render.h"
 
@@ -19,8 +20,8 @@ pg::GameObject* makeScoreLabelTemplate(pg::Scene& s) {
     text->color = pg::Color(1.0f);
     text->characterSize = 1.0f;
     auto* p = t->addComponent<pfPOINT>();
-    p->lifetime = 1.0f;
-    p->riseSpeed = 1.4f;
+    p->lifetime = 0.7f;  // short and quick: a run swallows several a second
+    p->riseSpeed = 2.4f;
     return t;
 }
 
@@ -67,7 +68,7 @@ void buildFlowContent(SceneContext& ctx) {
 
     ui::image(s, "DiamondIcon", hud, Vec2(470, 842), Vec2(30, 30), pal::diamond,
               pg::UIImage::Shape::Diamond);
-    gm->nbDiamsText = ui::text(s, "NbDiams", hud, Vec2(420, 842), Vec2(90, 36), "0", 30);
+    gm->nbDiamsText = ui::text(s, "NbDiams", hud, Vec2(400, 842), Vec2(90, 36), "0", 30);
     gm->nbDiamsText->align = pg::UIText::Align::Right;
 
     // Bonus gauge with its tinted icon, banner and tap prompt.
@@ -131,7 +132,7 @@ void buildFlowContent(SceneContext& ctx) {
     // Finish marker: an arch across the street. Beyond it lies the bonus zone.
     pg::GameObject* finish = s.createObject("Finish");
     finish->setTag("End");
-    finish->transform().setPosition(Vec3(19.12f, 0.0f, 78.0f));
+    finish->transform().setPosition(Vec3(tuning::kStreetX, 0.0f, tuning::kFinishZ));
     {
         models::MeshBuilder b("finish-arch");
         pg::Color pole = models::rgb(250, 250, 250), band = models::rgb(255, 70, 120);

@@ -7,16 +7,7 @@
 // street surface, y = 0. The player template is spawned 0.5552893 below it, so the ball
 // hangs under the template's root by that much; the chef entity takes the root's pose.
 //
-// Tuning (a level is about 110 units: start z = -5, finish z = 78, bonus zone to the
-// level-complete trigger at z = 103):
-//   ballSpeed 3.2 u/s      -> the finish after about 26 s;
-//   bonusBallSpeed 4.5 u/s -> at most about 5.5 s more through the bonus zone, where the
-//                             fast shrink usually ends the level sooner: 27 to 32 s a run;
-//   lerpSpeed 8 /s         -> a held finger closes 13 % of the sideways gap per frame at
-//                             60 fps: half the gap in about 0.09 s, 90 % in 0.3 s.
-// The follower trails the ball by d where its speed matches the ball's:
-//   d = 0.1 + 0.7 x ballSpeed / speed value, 1.28 units at the starting speed value 1.9,
-// so the speed upgrade tightens how closely the hole trails the ball.
+// The tuning values and the reasons for them are in Tuning.h.
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -25,6 +16,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelComplete.h"
 #include "game/hole/Dog.h"
+#include "game/scene/Tuning.h"
 #include "game/hole/FollowMaskHoleForObj.h"
 #include "game/hole/HoleManager.h"
 #include "game/hole/IncreaseHoleSystem.h"
@@ -49,16 +41,16 @@ constexpr float kStreetX = 19.12f;
 constexpr float kStartZ = -5.05f;
 constexpr float kSpawnDrop = 0.5552893f;  // the player template spawns this far below y = 0
 
-constexpr float kLerpSpeed = 8.0f;
-constexpr float kBallSpeed = 3.2f;
-constexpr float kBonusBallSpeed = 4.5f;
+constexpr float kLerpSpeed = tuning::kLerpSpeed;
+constexpr float kBallSpeed = tuning::kBallSpeed;
+constexpr float kBonusBallSpeed = tuning::kBonusBallSpeed;
 constexpr float kBallRadius = 0.25f;
 
 // The ground the ordinary bodies stand on, in world x and z.
 constexpr float kGroundMinX = kStreetX - 20.0f, kGroundMaxX = kStreetX + 20.0f;
 constexpr float kGroundMinZ = -40.0f, kGroundMaxZ = 150.0f;
 
-constexpr float kLevelCompleteZ = 103.0f;
+constexpr float kLevelCompleteZ = tuning::kLevelCompleteZ;
 constexpr float kHoleRadius = 0.5f;  // hole mask and outline at scale 1 (scale = holeSize)
 
 // Crowd characters' boxes belong to 0x50 and collide with 0x10: the hole's trigger is in
@@ -75,40 +67,6 @@ public:
             dog->Player = gameObject();
     }
 };
-
-// The pit under the hole mask: an open tube from the street down, lighter at the rim,
-// and a dark floor. Drawn where the ground is cut away.
-pg::MeshPtr throatMesh() {
-    auto m = std::make_shared<pg::Mesh>();
-    m->name = "hole-throat";
-    const int sides = 48;
-    const float depth = 1.6f;
-    const pg::Color rim = rgb(58, 40, 96), deep = rgb(8, 6, 18);
-    auto vertex = [&](Vec3 p, Vec3 n, pg::Color c) {
-        m->positions.push_back(p);
-        m->normals.push_back(n);
-        m->colors.push_back(c);
-        return static_cast<std::uint32_t>(m->positions.size() - 1);
-    };
-    for (int i = 0; i < sides; ++i) {
-        float a0 = 6.2831853f * static_cast<float>(i) / sides;
-        float a1 = 6.2831853f * static_cast<float>(i + 1) / sides;
-        Vec3 d0(std::sin(a0), 0, std::cos(a0)), d1(std::sin(a1), 0, std::cos(a1));
-        Vec3 n = -glm::normalize(d0 + d1);  // walls face the inside
-        auto t0 = vertex(d0 * kHoleRadius, n, rim), t1 = vertex(d1 * kHoleRadius, n, rim);
-        auto b0 = vertex(d0 * kHoleRadius - Vec3(0, depth, 0), n, deep);
-        auto b1 = vertex(d1 * kHoleRadius - Vec3(0, depth, 0), n, deep);
-        m->indices.insert(m->indices.end(), {t0, b0, b1, t0, b1, t1});
-        auto c = vertex(Vec3(0, -depth, 0), Vec3(0, 1, 0), deep);
-        auto f0 = vertex(d0 * kHoleRadius - Vec3(0, depth, 0), Vec3(0, 1, 0), deep);
-        auto f1 = vertex(d1 * kHoleRadius - Vec3(0, depth, 0), Vec3(0, 1, 0), deep);
-        m->indices.insert(m->indices.end(), {c, f1, f0});
-    }
-    m->subMeshes.push_back({0, static_cast<std::uint32_t>(m->indices.size())});
-    m->boundsMin = Vec3(-kHoleRadius, -depth, -kHoleRadius);
-    m->boundsMax = Vec3(kHoleRadius, 0.0f, kHoleRadius);
-    return m;
-}
 
 std::vector<Vec2> circle(float radius, int points) {
     std::vector<Vec2> out;
@@ -219,12 +177,8 @@ void buildHoleContent(SceneContext& ctx) {
     auto* maskShape = mask->addComponent<pg::HoleMaskShape>();
     maskShape->radius = kHoleRadius;
     maskShape->sides = 48;
-    {
-        auto* r = mask->addComponent<pg::MeshRenderer>();
-        r->mesh = throatMesh();
-        r->materials = {models::material("hole-throat", pg::Color(1.0f))};
-        r->castShadow = false;
-    }
+    // The renderer draws the pit below the opening: dark walls and floor, deep enough for
+    // swallowed characters to drop out of sight.
     mask->addComponent<pg::Rigidbody>()->isKinematic = true;
     auto* maskCol = mask->addComponent<pg::SphereCollider>();
     maskCol->radius = kHoleRadius;
@@ -274,6 +228,8 @@ void buildHoleContent(SceneContext& ctx) {
     manager->ground2DColider = ground2DCol;
     manager->generatedMeshCollider = holedCol;
     manager->groundCollider = groundCol;
+    // Kinematic, so that its trigger also finds bodies that have come to rest.
+    holeForObj->addComponent<pg::Rigidbody>()->isKinematic = true;
     auto* volume = holeForObj->addComponent<pg::BoxCollider>();
     volume->size = Vec3(1.5f, 2.0f, 1.5f);
     volume->isTrigger = true;

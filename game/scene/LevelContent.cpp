@@ -263,11 +263,20 @@ void buildDiamonds(SceneContext& ctx, LevelLineManager* m, const Looks& looks) {
     models::attach(gem, lm::diamond(), looks.gems);
     gem->addComponent<PnjOther>()->type = PnjOther::kDiamond;
     addDiamondPhysics(gem, Vec3(0.0f), Vec3(0.26f, 0.28f, 0.26f));
+    // Glints around every gem, so the line of diamonds catches the eye down the street.
+    auto* glint = gem->addComponent<pg::ParticleEffect>();
+    glint->kind = pg::ParticleEffect::Kind::Sparkle;
+    glint->color = pg::Color(0.75f, 0.95f, 1.0f, 1.0f);
+    glint->size = 0.45f;
     m->diams = gem;
 
     pg::GameObject* big = s.createTemplate("DiamondEnd");
     models::attach(big, lm::endDiamond(), looks.gems);
     big->addComponent<PnjOther>()->type = PnjOther::kBonusPrize;
+    auto* bigGlint = big->addComponent<pg::ParticleEffect>();
+    bigGlint->kind = pg::ParticleEffect::Kind::Sparkle;
+    bigGlint->color = pg::Color(1.0f, 0.9f, 0.5f, 1.0f);
+    bigGlint->size = 1.3f;
     addDiamondPhysics(big, Vec3(0.0f, 0.3f, 0.0f), Vec3(0.8f, 0.9f, 0.8f));
     m->diamsEnd = big;
 

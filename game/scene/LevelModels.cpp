@@ -1,3 +1,4 @@
+#include "game/scene/Tuning.h"
 #include "game/scene/LevelModels.h"
 
 #include <cmath>
@@ -245,7 +246,7 @@ MeshPtr pathEnd(float back, float length) {
 MeshPtr streetCity(float z0, float z1) {
     MeshBuilder b("street-city");
     const float hw = kStreetHalfWidth;
-    const float finish = 78.0f;
+    const float finish = tuning::kFinishZ;
     Color asphalt = rgb(74, 76, 84), paint = rgb(245, 245, 240);
     for (float z = z0; z < z1; z += 4.0f) {
         float len = std::min(4.0f, z1 - z);

@@ -64,6 +64,15 @@ public:
     }
 };
 
+// Hides its object once the run has started (the scene's next load shows it again).
+class StartScreenOnly : public pg::BehaviourT<StartScreenOnly> {
+public:
+    void update() override {
+        if (GameManager::instance && GameManager::instance->isGameStarted)
+            gameObject()->setActive(false);
+    }
+};
+
 struct ShopButton {
     pg::UIText* value;
 };
@@ -132,6 +141,8 @@ void buildMetaContent(SceneContext& ctx) {
     pg::UIText* prompt = ui::text(s, "TapToPlay", canvas, Vec2(270, 360), Vec2(480, 70),
                                   "TAP TO PLAY", 52, pal::white);
     prompt->gameObject()->getComponent<pg::UIRect>()->order = 5;
+    // The big "LEVEL n" title is part of the start screen and leaves when play starts.
+    if (gm && gm->bigleveltext) gm->bigleveltext->gameObject()->addComponent<StartScreenOnly>();
     pg::GameObject* startObj = s.createObject("StartOfPlay");
     startObj->addComponent<StartOfPlay>()->prompt = prompt->gameObject();
 

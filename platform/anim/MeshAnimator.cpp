@@ -9,8 +9,12 @@ namespace pg::anim {
 namespace {
 constexpr float kTwoPi = 6.28318530718f;
 
-Quat aboutX(float a) { return glm::angleAxis(a, Vec3(1, 0, 0)); }
-Quat aboutZ(float a) { return glm::angleAxis(a, Vec3(0, 0, 1)); }
+Quat aboutX(float a) {
+    return glm::angleAxis(a, Vec3(1, 0, 0));
+}
+Quat aboutZ(float a) {
+    return glm::angleAxis(a, Vec3(0, 0, 1));
+}
 
 Transform* findPart(Transform& root, const std::string& name) {
     if (name.empty()) return nullptr;
@@ -93,7 +97,9 @@ void MeshAnimator::awake() {
     applyPose();
 }
 
-void MeshAnimator::update() { advance(Time::deltaTime()); }
+void MeshAnimator::update() {
+    advance(Time::deltaTime());
+}
 
 void MeshAnimator::bindRig() {
     Transform& root = gameObject()->transform();

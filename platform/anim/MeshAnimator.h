@@ -54,7 +54,7 @@ struct RigNames {
 };
 
 class MeshAnimator : public BehaviourT<MeshAnimator> {
-public:
+  public:
     // Editor data, shared by every copy of a template.
     std::shared_ptr<const ClipSet> clips;
     std::string defaultClip;  // current from the creation step on; empty: none
@@ -83,7 +83,7 @@ public:
     void awake() override;
     void update() override;
 
-private:
+  private:
     struct Part {
         Transform* transform = nullptr;
         Vec3 restPosition{0.0f};

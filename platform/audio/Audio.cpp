@@ -10,7 +10,9 @@ namespace {
 
 constexpr float kTau = 6.2831853f;
 
-float noteHz(int semitonesFromA4) { return 440.0f * std::pow(2.0f, semitonesFromA4 / 12.0f); }
+float noteHz(int semitonesFromA4) {
+    return 440.0f * std::pow(2.0f, semitonesFromA4 / 12.0f);
+}
 
 // A tone whose frequency glides from f0 to f1, with a fast attack and an exponential tail.
 void addTone(std::vector<float>& out, float start, float length, float f0, float f1, float gain,
@@ -50,8 +52,7 @@ std::vector<float> synthesise(Sound s) {
         case Sound::LevelComplete: {  // rising arpeggio into a held major chord
             const int notes[] = {3, 7, 10, 15};
             for (int i = 0; i < 4; ++i)
-                addTone(o, 0.11f * i, 0.22f, noteHz(notes[i]), noteHz(notes[i]), 0.3f, 5.0f,
-                        0.35f);
+                addTone(o, 0.11f * i, 0.22f, noteHz(notes[i]), noteHz(notes[i]), 0.3f, 5.0f, 0.35f);
             for (int n : {15, 19, 22})
                 addTone(o, 0.44f, 0.8f, noteHz(n), noteHz(n), 0.2f, 2.8f, 0.3f);
             break;
@@ -59,15 +60,16 @@ std::vector<float> synthesise(Sound s) {
         case Sound::GameOver: {  // a sad descending "wah wah wah"
             const int notes[] = {-2, -3, -4};
             for (int i = 0; i < 3; ++i)
-                addTone(o, 0.28f * i, 0.3f, noteHz(notes[i]), noteHz(notes[i]) * 0.98f, 0.32f,
-                        3.0f, 0.6f);
+                addTone(o, 0.28f * i, 0.3f, noteHz(notes[i]), noteHz(notes[i]) * 0.98f, 0.32f, 3.0f,
+                        0.6f);
             addTone(o, 0.84f, 0.75f, noteHz(-5), noteHz(-6), 0.34f, 2.0f, 0.6f);
             break;
         }
         case Sound::Click:
             addTone(o, 0.0f, 0.05f, 1500.0f, 900.0f, 0.3f, 60.0f, 0.0f);
             break;
-        case Sound::Count: break;
+        case Sound::Count:
+            break;
     }
     float peak = 0.0f;
     for (float v : o) peak = std::max(peak, std::fabs(v));
@@ -83,7 +85,9 @@ Audio::Audio() {
         clips_[i] = synthesise(static_cast<Sound>(i));
 }
 
-Audio::~Audio() { close(); }
+Audio::~Audio() {
+    close();
+}
 
 bool Audio::open(std::string& error) {
     if (device_) return true;

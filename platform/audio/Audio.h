@@ -11,7 +11,7 @@ namespace pg::audio {
 enum class Sound { Swallow, Diamond, LevelComplete, GameOver, Click, Count };
 
 class Audio {
-public:
+  public:
     static constexpr int sampleRate = 44100;
 
     Audio();
@@ -30,11 +30,9 @@ public:
     bool muted() const { return muted_; }
 
     // The synthesised samples of a sound (mono float, `sampleRate`); exposed for tests.
-    const std::vector<float>& samples(Sound s) const {
-        return clips_[static_cast<std::size_t>(s)];
-    }
+    const std::vector<float>& samples(Sound s) const { return clips_[static_cast<std::size_t>(s)]; }
 
-private:
+  private:
     struct Voice {
         const std::vector<float>* clip;
         double position;

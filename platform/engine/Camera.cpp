@@ -11,9 +11,9 @@ namespace pg {
 Camera* Camera::main() {
     Scene* s = SceneManager::activeScene();
     if (!s) return nullptr;
-    for (GameObject* o : s->findAllWithTag("MainCamera"))
-        if (auto* c = o->getComponent<Camera>()) return c;
-    return nullptr;
+    GameObject* o = s->findWithTag(
+        "MainCamera", [](const GameObject& g) { return g.getComponent<Camera>() != nullptr; });
+    return o ? o->getComponent<Camera>() : nullptr;
 }
 
 Mat4 Camera::viewMatrix() const {

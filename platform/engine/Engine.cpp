@@ -16,7 +16,9 @@ void Engine::frame(float unscaledDt) {
     Input::setState(state);
 
     // 2. Pending scene load: the new scene's creation steps run inside the build.
-    SceneManager::applyPendingLoad();
+    // A new run starts its fixed steps afresh, so it plays the same whatever the run
+    // before it left in the accumulator.
+    if (SceneManager::applyPendingLoad()) fixedAccumulator_ = 0.0;
     Scene* scene = SceneManager::activeScene();
 
     if (!paused_ && scene) {

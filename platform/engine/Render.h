@@ -93,6 +93,8 @@ public:
 struct RenderSettings {
     static inline MaterialPtr skyMaterial;
     static inline Color fogColor{0.8f, 0.9f, 1.0f, 1.0f};
+    // The far street melts into the sky: the fog takes the sky material's colour.
+    static inline bool fogFollowsSky = true;
     static inline float fogStart = 25.0f;
     static inline float fogEnd = 70.0f;
     static inline Vec3 sunDirection{-0.4f, -1.0f, 0.35f};

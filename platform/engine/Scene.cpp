@@ -315,8 +315,9 @@ void Scene::runRoutines() {
 
 void Scene::flushDestroyed() {
     if (pendingDestroy_.empty()) return;
-    // onDestroy may destroy more objects: drain until nothing is pending.
-    std::vector<GameObject*> batch;
+    // onDestroy may destroy more objects: drain until nothing is pending. The two lists
+    // trade their storage and keep it, so a frame that destroys allocates nothing for it.
+    std::vector<GameObject*>& batch = destroyBatch_;
     while (!pendingDestroy_.empty()) {
         batch.swap(pendingDestroy_);
         for (GameObject* obj : batch) {

@@ -45,6 +45,15 @@ public:
     void destroy(GameObject* obj);
 
     GameObject* findWithTag(const std::string& tag) const;
+    // The first live, active object with the tag that `pred` accepts (no list is copied).
+    template <class Pred>
+    GameObject* findWithTag(const std::string& tag, Pred&& pred) const {
+        auto it = byTag_.find(tag);
+        if (it == byTag_.end()) return nullptr;
+        for (GameObject* o : it->second)
+            if (!o->isDestroyed() && o->activeInHierarchy() && pred(*o)) return o;
+        return nullptr;
+    }
     std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
     GameObject* findByName(const std::string& name) const;
 
@@ -126,6 +135,7 @@ private:
     std::vector<Behaviour*> behaviours_;
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     std::vector<GameObject*> pendingDestroy_;
+    std::vector<GameObject*> destroyBatch_;
     std::vector<RoutineEntry> routines_;
     std::vector<Timer> timers_;
     bool isRunning(Routine::Handle h) const;

@@ -11,15 +11,22 @@ void Transform::markChanged() {
     for (Transform* c : children_) c->markChanged();
 }
 
+// Writing the value a transform already has is not a change: the hole is placed and
+// scaled every frame, and what depends on it (the holed ground) rebuilds only when it
+// really moved.
 void Transform::setLocalPosition(Vec3 p) {
+    if (p == localPosition_) return;
     localPosition_ = p;
     markChanged();
 }
 void Transform::setLocalRotation(Quat q) {
-    localRotation_ = glm::normalize(q);
+    q = glm::normalize(q);
+    if (q == localRotation_) return;
+    localRotation_ = q;
     markChanged();
 }
 void Transform::setLocalScale(Vec3 s) {
+    if (s == localScale_) return;
     localScale_ = s;
     markChanged();
 }

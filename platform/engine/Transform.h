@@ -10,8 +10,8 @@ class GameObject;
 enum class Space { Self, World };
 
 // Position, rotation and scale of a scene object, local to its parent. World values are
-// derived on demand. Any write sets `hasChanged` on this transform and its descendants;
-// only the reader clears it.
+// derived on demand. A write that changes a value sets `hasChanged` on this transform and
+// its descendants; only the reader clears it.
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}

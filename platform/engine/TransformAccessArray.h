@@ -11,7 +11,7 @@
 namespace pg {
 
 class TransformAccessArray {
-public:
+  public:
     TransformAccessArray() = default;
     // `desiredJobCount` < 0 leaves the batching to the job runner.
     explicit TransformAccessArray(const std::vector<Transform*>& transforms,
@@ -25,7 +25,7 @@ public:
     // Releases the list; it becomes empty and not created.
     void dispose();
 
-private:
+  private:
     std::vector<Transform*> transforms_;
     std::vector<std::uint64_t> ids_;
     int desiredJobCount_ = -1;

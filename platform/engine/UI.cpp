@@ -9,7 +9,9 @@
 
 namespace pg {
 
-float CanvasScaler::scale() { return CanvasFit::forScreen(Screen::width(), Screen::height()).scale; }
+float CanvasScaler::scale() {
+    return CanvasFit::forScreen(Screen::width(), Screen::height()).scale;
+}
 
 Vec2 CanvasScaler::toScreen(Vec2 p) {
     return CanvasFit::forScreen(Screen::width(), Screen::height()).toScreen(p);

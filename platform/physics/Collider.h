@@ -12,6 +12,7 @@
 // never simulate. A collider goes with its object; its Bullet data goes with it.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -166,14 +167,20 @@ public:
     void setPathCount(int n);
     const std::vector<Vec2>& getPath(int i) const { return paths_[static_cast<std::size_t>(i)]; }
     void setPath(int i, std::vector<Vec2> points);
+    // Same, copied into the path's own storage (no allocation when it has room).
+    void setPath(int i, std::span<const Vec2> points);
     // Local 2D point (with `offset`) to world space.
     Vec3 pointToWorld(Vec2 p) const;
 
-    // Triangles of path 0 minus every later path, in the 2D plane (z = 0). With
-    // `useBodyPosition` / `useBodyRotation` the object's world position and rotation are
-    // applied; the object's scale always is. Holes that cross the outline are clipped.
-    // Returns an empty mesh when nothing is left.
-    std::shared_ptr<Mesh> createMesh(bool useBodyPosition, bool useBodyRotation) const;
+    // Triangles of path 0 minus every later path, in the 2D plane (z = 0), counter-
+    // clockwise seen from +z. With `useBodyPosition` / `useBodyRotation` the object's world
+    // position and rotation are applied; the object's scale always is. Holes that cross
+    // the outline are clipped. Returns an empty mesh when nothing is left. Every call makes
+    // a new mesh; `recycle`, a mesh about to go that nothing else uses, hands its buffers
+    // over to it (and is left empty), so that rebuilding a mesh every step allocates
+    // nothing once warm.
+    std::shared_ptr<Mesh> createMesh(bool useBodyPosition, bool useBodyRotation,
+                                     Mesh* recycle = nullptr) const;
 
 private:
     std::vector<std::vector<Vec2>> paths_;

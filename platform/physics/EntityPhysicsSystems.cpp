@@ -56,40 +56,54 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-std::unique_ptr<btCollisionShape> makeShape(const PhysicsCollider& c) {
-    std::unique_ptr<btConvexInternalShape> shape;
-    Vec3 center{0.0f};
-    Quat orientation = identityQuat();
+bool isPlain(const PhysicsCollider& c) {
+    const bool box = c.type == ShapeType::Box;
+    return (box ? c.box.center : c.cylinder.center) == Vec3(0.0f) &&
+           (box ? c.box.orientation : c.cylinder.orientation) == identityQuat();
+}
+
+// The Bullet shape of a box or cylinder value, without its offset, made in `storage` when
+// given (the storage of a shape of the same kind) or in new storage.
+btConvexInternalShape* convexShape(const PhysicsCollider& c, void* storage) {
     if (c.type == ShapeType::Box) {
         Vec3 h = glm::max(glm::abs(c.box.size) * 0.5f, Vec3(1e-4f));
-        auto box = std::make_unique<btBoxShape>(toBt(h));
+        btBoxShape* box = storage ? new (storage) btBoxShape(toBt(h)) : new btBoxShape(toBt(h));
         float minHalf = std::min({h.x, h.y, h.z});
         // The bevel radius is the rounding of the edges, which Bullet calls the margin.
         float bevel = c.box.bevelRadius > 0.0f ? c.box.bevelRadius : 0.04f;
         box->setMargin(std::clamp(bevel, 1e-4f, std::max(minHalf * 0.5f, 1e-4f)));
-        shape = std::move(box);
-        center = c.box.center;
-        orientation = c.box.orientation;
-    } else {
-        float r = std::max(std::fabs(c.cylinder.radius), 1e-4f);
-        float hh = std::max(std::fabs(c.cylinder.height) * 0.5f, 1e-4f);
-        auto cyl = std::make_unique<btCylinderShape>(btVector3(r, hh, r));
-        float bevel = c.cylinder.bevelRadius > 0.0f ? c.cylinder.bevelRadius : 0.04f;
-        cyl->setMargin(std::clamp(bevel, 1e-4f, std::max(std::min(r, hh) * 0.5f, 1e-4f)));
-        shape = std::move(cyl);
-        center = c.cylinder.center;
-        orientation = c.cylinder.orientation;
+        return box;
     }
-    if (center == Vec3(0.0f) && orientation == identityQuat()) return shape;
+    float r = std::max(std::fabs(c.cylinder.radius), 1e-4f);
+    float hh = std::max(std::fabs(c.cylinder.height) * 0.5f, 1e-4f);
+    const btVector3 half(r, hh, r);
+    btCylinderShape* cyl = storage ? new (storage) btCylinderShape(half) : new btCylinderShape(half);
+    float bevel = c.cylinder.bevelRadius > 0.0f ? c.cylinder.bevelRadius : 0.04f;
+    cyl->setMargin(std::clamp(bevel, 1e-4f, std::max(std::min(r, hh) * 0.5f, 1e-4f)));
+    return cyl;
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const PhysicsCollider& c) {
+    std::unique_ptr<btConvexInternalShape> shape(convexShape(c, nullptr));
+    if (isPlain(c)) return shape;
     // An offset shape sits in a compound that owns it.
     struct OwningCompound : btCompoundShape {
         std::unique_ptr<btCollisionShape> child;
         OwningCompound() : btCompoundShape(false, 1) {}
     };
     auto compound = std::make_unique<OwningCompound>();
-    compound->addChildShape(btTransform(toBt(orientation), toBt(center)), shape.get());
+    const bool box = c.type == ShapeType::Box;
+    compound->addChildShape(btTransform(toBt(box ? c.box.orientation : c.cylinder.orientation),
+                                        toBt(box ? c.box.center : c.cylinder.center)),
+                            shape.get());
     compound->child = std::move(shape);
     return compound;
+}
+
+// Whether the shape made from `from` can be remade from `to` where it is: both plain, of
+// one kind, so that the new shape is the same Bullet type as the old one.
+bool remakeable(const PhysicsCollider& from, const PhysicsCollider& to) {
+    return from.type == to.type && isPlain(from) && isPlain(to);
 }
 
 }  // namespace
@@ -156,7 +170,18 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
         bool geometryChanged = fresh || c.type != b.collider.type ||
                                (c.type == ShapeType::Box ? !(c.box == b.collider.box)
                                                          : !(c.cylinder == b.collider.cylinder));
-        bool readd = geometryChanged || !(c == b.collider) || motion != b.motion || !b.inWorld;
+        const bool sameSettings = !fresh && c.filter == b.collider.filter &&
+                                  c.material == b.collider.material && motion == b.motion &&
+                                  b.inWorld;
+        // A body that only changes the size of its plain box or cylinder (the hole, every
+        // frame) keeps its place in the world and its pairs: its shape is remade in its
+        // own storage, so a steady resize allocates nothing.
+        const bool resizeInPlace = geometryChanged && sameSettings && remakeable(b.collider, c);
+        // A new shape of the same kind (a caught character's falling box) still takes the
+        // old one's storage, though the body goes through the world again.
+        const bool remakeInPlace = geometryChanged && !fresh && !resizeInPlace && b.shape &&
+                                   remakeable(b.collider, c);
+        bool readd = (geometryChanged && !resizeInPlace) || !sameSettings;
         if (readd && b.inWorld) {
             // Leaving the world drops the body's cached pairs and their contact points.
             m.world.removeRigidBody(b.body.get());
@@ -164,7 +189,25 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
         }
         b.motion = motion;
         b.collider = c;
-        if (geometryChanged) {
+        if (resizeInPlace) {
+            b.shape->~btCollisionShape();
+            convexShape(c, b.shape.get());
+            ++m.created;
+            b.body->setCollisionShape(b.shape.get());
+            b.inverseMass = -1.0f;
+            // Contact points made with the old size go; a trigger's are read afresh every
+            // step anyway.
+            if (c.material.response == CollisionResponse::Collide)
+                m.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
+                    b.body->getBroadphaseHandle(), &m.dispatcher);
+        } else if (remakeInPlace) {
+            // The body is out of the world here, so nothing points into the old shape.
+            b.shape->~btCollisionShape();
+            convexShape(c, b.shape.get());
+            ++m.created;
+            b.body->setCollisionShape(b.shape.get());
+            b.inverseMass = -1.0f;
+        } else if (geometryChanged) {
             auto shape = makeShape(c);
             ++m.created;
             if (!b.body) {

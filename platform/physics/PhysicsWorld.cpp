@@ -2,13 +2,12 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
-#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
-#include <set>
 #include <unordered_map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,15 +19,12 @@ namespace {
 
 enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
 
-constexpr int kSubSteps = 4;
-
 // The Bullet side of one collider.
 struct Record {
     Collider* collider = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
-    std::unique_ptr<btTriangleInfoMap> edgeInfo;
     ColliderShape desc;  // without its mesh: the world keeps no mesh alive
     std::uint64_t meshId = 0;
     Vec3 scale{1.0f};
@@ -64,6 +60,10 @@ struct PairFilter : btOverlapFilterCallback {
         if (a->motion == Motion::Static && b->motion == Motion::Static) return false;
         if (!a->trigger && !b->trigger)
             return a->motion == Motion::Dynamic || b->motion == Motion::Dynamic;
+        // Triggers report moving colliders and other triggers, not the static scenery.
+        if ((a->motion == Motion::Static && !a->trigger) ||
+            (b->motion == Motion::Static && !b->trigger))
+            return false;
         return true;
     }
 };
@@ -77,15 +77,6 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         return true;
     }
 };
-
-// Contacts against a triangle mesh take the triangle's face normal across the mesh's
-// inner edges; without it a box sliding or landing near a shared edge is tipped over.
-bool adjustMeshEdgeContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0,
-                           int index0, const btCollisionObjectWrapper* w1, int part1, int index1) {
-    btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
-    btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
-    return false;
-}
 
 std::uint64_t meshIdOf(const ColliderShape& d) { return d.mesh ? d.mesh->id : 0; }
 
@@ -105,13 +96,16 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<Record>> records;
     std::unordered_map<const Collider*, Record*> byCollider;
     std::vector<Rigidbody*> rigidbodies;
-    std::set<PairKey> ignores;
-    std::set<PairKey> touching;  // trigger pairs overlapping after the last step
+    // Ignored pairs, sorted; a vector keeps its room, so pairs switched on and off as
+    // bodies come and go allocate nothing once warm.
+    std::vector<PairKey> ignores;
+    // Trigger pairs overlapping after the last step, sorted. This step's pairs and events
+    // are built in kept buffers, so a step with a steady set of overlaps allocates nothing.
+    std::vector<PairKey> touching;
+    std::vector<PairKey> now;
+    std::vector<std::pair<PairKey, int>> events;  // 0 enter, 1 stay, 2 exit
 
-    Impl() {
-        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-        gContactAddedCallback = &adjustMeshEdgeContact;
-    }
+    Impl() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter); }
 
     ~Impl() {
         for (auto& r : records)
@@ -122,7 +116,9 @@ struct PhysicsWorld::Impl {
         if (!r.inWorld || !r.body->getBroadphaseHandle()) return;
         broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
                                                                  &dispatcher);
-        r.body->activate(true);
+        // A static body stays asleep: awake, it would keep every resting body it touches
+        // in the narrow phase.
+        if (r.motion != Motion::Static) r.body->activate(true);
     }
 
     void applyIgnore(Record& a, Record& b, bool ignore) {
@@ -133,50 +129,132 @@ struct PhysicsWorld::Impl {
         cleanPairs(b);
     }
 
-    void removeFromWorld(Record& r) {
+    // `keepOverlaps`: the body comes back within the same sync (a new shape, motion or
+    // trigger flag), so the overlaps it had still count and end with an exit.
+    void removeFromWorld(Record& r, bool keepOverlaps = false) {
         if (!r.inWorld) return;
         world.removeRigidBody(r.body.get());
         r.inWorld = false;
-        forgetTouching(r.collider);
+        if (!keepOverlaps) forgetTouching(r.collider);
     }
 
     void forgetTouching(Collider* c) {
-        for (auto it = touching.begin(); it != touching.end();)
-            it = (it->first == c || it->second == c) ? touching.erase(it) : std::next(it);
+        std::erase_if(touching, [c](const PairKey& k) { return k.first == c || k.second == c; });
     }
 
-    void buildShape(Record& r, const ColliderShape& d, Vec3 scale) {
+    // A box, sphere or capsule at the given scale, made in `storage` when given (the
+    // storage of a shape of the same Bullet type) or in new storage.
+    static btCollisionShape* primitiveShape(const ColliderShape& d, Vec3 scale, void* storage) {
         Vec3 s = absVec(scale);
-        std::unique_ptr<btCollisionShape> shape;
-        std::unique_ptr<btTriangleMesh> tris;
-        std::unique_ptr<btTriangleInfoMap> edges;
+        auto make = [storage](auto* type, auto&&... args) {
+            using T = std::remove_pointer_t<decltype(type)>;
+            return storage ? new (storage) T(args...) : new T(args...);
+        };
         switch (d.kind) {
             case ColliderShape::Kind::Box: {
                 Vec3 h = absVec(d.size) * s * 0.5f;
-                auto box = std::make_unique<btBoxShape>(toBt(h));
+                btBoxShape* box = make(static_cast<btBoxShape*>(nullptr), toBt(h));
                 float minHalf = std::min({h.x, h.y, h.z});
                 box->setMargin(std::min(0.04f, std::max(minHalf * 0.2f, 1e-4f)));
-                shape = std::move(box);
-                break;
+                return box;
             }
             case ColliderShape::Kind::Sphere:
-                shape = std::make_unique<btSphereShape>(std::fabs(d.radius) *
-                                                        std::max({s.x, s.y, s.z}));
-                break;
-            case ColliderShape::Kind::Capsule: {
+                return make(static_cast<btSphereShape*>(nullptr),
+                            std::fabs(d.radius) * std::max({s.x, s.y, s.z}));
+            case ColliderShape::Kind::Capsule:
+            default: {
                 int axis = std::clamp(d.direction, 0, 2);
                 float along = s[axis];
                 float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
                 float radius = std::fabs(d.radius) * across;
                 float cyl = std::max(std::fabs(d.height) * along - 2.0f * radius, 0.0f);
-                if (axis == 0)
-                    shape = std::make_unique<btCapsuleShapeX>(radius, cyl);
-                else if (axis == 2)
-                    shape = std::make_unique<btCapsuleShapeZ>(radius, cyl);
-                else
-                    shape = std::make_unique<btCapsuleShape>(radius, cyl);
-                break;
+                if (axis == 0) return make(static_cast<btCapsuleShapeX*>(nullptr), radius, cyl);
+                if (axis == 2) return make(static_cast<btCapsuleShapeZ*>(nullptr), radius, cyl);
+                return make(static_cast<btCapsuleShape*>(nullptr), radius, cyl);
             }
+        }
+    }
+
+    // Whether a box, sphere or capsule can be remade at a new size or scale where it is:
+    // the new one is the same Bullet type as the old one.
+    static bool canResizePrimitive(const Record& r, const ColliderShape& d) {
+        if (!r.hasShape || r.desc.kind != d.kind || d.kind == ColliderShape::Kind::Mesh)
+            return false;
+        return d.kind != ColliderShape::Kind::Capsule ||
+               std::clamp(r.desc.direction, 0, 2) == std::clamp(d.direction, 0, 2);
+    }
+
+    // Remakes the shape in its own storage and keeps the body in the world with its pairs
+    // (colliders that follow the hole's size change every step): no allocation, and a
+    // trigger's overlaps go on as they were.
+    void resizePrimitive(Record& r, const ColliderShape& d, Vec3 scale) {
+        btCollisionShape* shape = r.shape.get();
+        shape->~btCollisionShape();
+        primitiveShape(d, scale, shape);
+        r.body->setCollisionShape(shape);
+        if (!r.trigger && r.body->getBroadphaseHandle())
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
+                                                                     &dispatcher);
+        r.desc = d;
+        r.desc.mesh = nullptr;
+        r.meshId = meshIdOf(d);
+        r.scale = scale;
+        r.mass = -1.0f;  // inertia follows the shape
+    }
+
+    // Whether a static triangle mesh can take its collider's new mesh where it is: same
+    // settings and scale, as many triangles (the holed ground, rebuilt as the hole moves).
+    static bool canRewriteMesh(const Record& r, const ColliderShape& key, const ColliderShape& d,
+                               Vec3 scale, Motion motion) {
+        return r.hasShape && r.triangles && d.kind == ColliderShape::Kind::Mesh && !d.convex &&
+               d.mesh && motion == Motion::Static && r.motion == Motion::Static &&
+               key == r.desc && scale == r.scale &&
+               d.mesh->indices.size() / 3 ==
+                   static_cast<std::size_t>(r.triangles->getNumTriangles()) &&
+               !d.mesh->indices.empty();
+    }
+
+    // Same Bullet objects, new vertices: the tree is refitted and the mesh's contact
+    // points dropped (its pairs stay), so the rewrite allocates nothing.
+    void rewriteMesh(Record& r, const ColliderShape& d) {
+        const Mesh& m = *d.mesh;
+        unsigned char* verts = nullptr;
+        unsigned char* indices = nullptr;
+        int numVerts = 0, stride = 0, indexStride = 0, numFaces = 0;
+        PHY_ScalarType type, indexType;
+        r.triangles->getLockedVertexIndexBase(&verts, numVerts, type, stride, &indices,
+                                              indexStride, numFaces, indexType, 0);
+        // Triangles were added without merging vertices: triangle t owns vertices 3t..3t+2.
+        assert(type == PHY_FLOAT && static_cast<std::size_t>(numVerts) == m.indices.size());
+        for (std::size_t i = 0; i < m.indices.size(); ++i) {
+            const btVector3 p = toBt(m.positions[m.indices[i]] * r.scale);
+            auto* v = reinterpret_cast<float*>(verts + i * static_cast<std::size_t>(stride));
+            v[0] = p.x();
+            v[1] = p.y();
+            v[2] = p.z();
+        }
+        r.triangles->unLockVertexBase(0);
+        auto* bvh = static_cast<btBvhTriangleMeshShape*>(r.shape.get());
+        btVector3 lo, hi;
+        r.triangles->calculateAabbBruteForce(lo, hi);
+        bvh->refitTree(lo, hi);
+        r.body->setCollisionShape(bvh);
+        // As a rebuild would: old contact points go, and the static mesh stays asleep.
+        if (r.inWorld && r.body->getBroadphaseHandle())
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
+                                                                     &dispatcher);
+        r.meshId = meshIdOf(d);
+    }
+
+    void buildShape(Record& r, const ColliderShape& d, Vec3 scale) {
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btTriangleMesh> tris;
+        switch (d.kind) {
+            case ColliderShape::Kind::Box:
+            case ColliderShape::Kind::Sphere:
+            case ColliderShape::Kind::Capsule:
+                shape.reset(primitiveShape(d, scale, nullptr));
+                break;
             case ColliderShape::Kind::Mesh: {
                 const Mesh* m = d.mesh.get();
                 std::size_t triCount = m ? m->indices.size() / 3 : 0;
@@ -198,10 +276,7 @@ struct PhysicsWorld::Impl {
                         tris->addTriangle(toBt(a * scale), toBt(b * scale), toBt(c * scale),
                                           false);
                     }
-                    auto bvh = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
-                    edges = std::make_unique<btTriangleInfoMap>();
-                    btGenerateInternalEdgeInfo(bvh.get(), edges.get());
-                    shape = std::move(bvh);
+                    shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
                 }
                 break;
             }
@@ -223,13 +298,6 @@ struct PhysicsWorld::Impl {
         // The old shape goes only now that nothing points at it.
         r.shape = std::move(shape);
         r.triangles = std::move(tris);
-        r.edgeInfo = std::move(edges);
-        if (r.edgeInfo)
-            r.body->setCollisionFlags(r.body->getCollisionFlags() |
-                                      btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-        else
-            r.body->setCollisionFlags(r.body->getCollisionFlags() &
-                                      ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         r.desc = d;
         r.desc.mesh = nullptr;
         r.meshId = meshIdOf(d);
@@ -251,6 +319,7 @@ struct PhysicsWorld::Impl {
         r.pos = pos;
         r.rot = rot;
         r.posed = true;
+        if (r.motion == Motion::Dynamic) r.body->activate(true);
     }
 
     void sync(Vec3 g) {
@@ -276,13 +345,21 @@ struct PhysicsWorld::Impl {
             bool rebuild = !r.hasShape || !(key == r.desc) || meshId != r.meshId ||
                            scale != r.scale ||
                            (d.kind == ColliderShape::Kind::Mesh && motion != r.motion);
-            bool readd = rebuild || motion != r.motion || r.trigger != r.collider->isTrigger ||
-                         rb != r.rb || !r.inWorld;
-            if (readd) removeFromWorld(r);
+            const bool sameBody =
+                motion == r.motion && r.trigger == r.collider->isTrigger && rb == r.rb && r.inWorld;
+            const bool rewrite = rebuild && sameBody && canRewriteMesh(r, key, d, scale, motion);
+            const bool resize = rebuild && sameBody && !rewrite && canResizePrimitive(r, d);
+            bool readd = (rebuild && !rewrite && !resize) || !sameBody;
+            if (readd) removeFromWorld(r, true);
             r.motion = motion;
             r.rb = rb;
             r.trigger = r.collider->isTrigger;
-            if (rebuild) buildShape(r, d, scale);
+            if (rewrite)
+                rewriteMesh(r, d);
+            else if (resize)
+                resizePrimitive(r, d, scale);
+            else if (rebuild)
+                buildShape(r, d, scale);
 
             btRigidBody& body = *r.body;
             if (readd) {
@@ -317,6 +394,7 @@ struct PhysicsWorld::Impl {
                     r.shape->calculateLocalInertia(mass, inertia);
                     body.setMassProps(mass, inertia);
                     body.updateInertiaTensor();
+                    body.activate(true);
                     r.mass = mass;
                 }
                 if (readd || rb->constraints != r.constraints) {
@@ -336,6 +414,7 @@ struct PhysicsWorld::Impl {
                                                      : body.getAngularVelocity();
                     body.setLinearVelocity(v * body.getLinearFactor());
                     body.setAngularVelocity(w * body.getAngularFactor());
+                    body.activate(true);
                 }
                 if (rb->drag != r.drag || rb->angularDrag != r.angularDrag) {
                     body.setDamping(std::clamp(rb->drag * 0.02f, 0.0f, 1.0f),
@@ -348,7 +427,10 @@ struct PhysicsWorld::Impl {
             if (readd) {
                 world.addRigidBody(&body);
                 r.inWorld = true;
-                if (motion != Motion::Static) body.setActivationState(DISABLE_DEACTIVATION);
+                // Kinematic bodies (and the triggers they carry) never sleep; a resting
+                // dynamic body may, and is woken by whatever changes around it.
+                if (motion == Motion::Kinematic) body.setActivationState(DISABLE_DEACTIVATION);
+                if (motion == Motion::Dynamic) body.forceActivationState(ACTIVE_TAG);
                 if (motion == Motion::Dynamic) {
                     body.setLinearVelocity(toBt(rb->velocity_) * body.getLinearFactor());
                     body.setAngularVelocity(toBt(rb->angularVelocity_) * body.getAngularFactor());
@@ -359,6 +441,7 @@ struct PhysicsWorld::Impl {
             Vec3 wantGravity = (motion == Motion::Dynamic && rb->useGravity) ? g : Vec3(0.0f);
             if (!(wantGravity == r.gravity)) {
                 body.setGravity(toBt(wantGravity));
+                if (motion == Motion::Dynamic) body.activate(true);
                 r.gravity = wantGravity;
             }
         }
@@ -419,15 +502,12 @@ void PhysicsWorld::remove(Collider& c) {
     Impl& m = *impl_;
     Record* r = m.find(&c);
     if (!r) return;
-    for (auto it = m.ignores.begin(); it != m.ignores.end();) {
-        if (it->first != &c && it->second != &c) {
-            ++it;
-            continue;
-        }
-        Record* other = m.find(it->first == &c ? it->second : it->first);
+    std::erase_if(m.ignores, [&](const PairKey& k) {
+        if (k.first != &c && k.second != &c) return false;
+        Record* other = m.find(k.first == &c ? k.second : k.first);
         if (other && other->body && r->body) other->body->setIgnoreCollisionCheck(r->body.get(), false);
-        it = m.ignores.erase(it);
-    }
+        return true;
+    });
     m.removeFromWorld(*r);
     m.forgetTouching(&c);
     m.byCollider.erase(&c);
@@ -482,7 +562,8 @@ void PhysicsWorld::step(float dt) {
     m.sync(gravity_);
     // Sub-steps keep a falling body from sinking deep into the holed ground, a surface
     // without thickness, where the way out could be taken sideways over the rim.
-    if (dt > 0.0f) m.world.stepSimulation(dt, kSubSteps, dt / static_cast<float>(kSubSteps));
+    if (dt > 0.0f)
+        m.world.stepSimulation(dt, subStepsPerStep, dt / static_cast<float>(subStepsPerStep));
 
     // Dynamic bodies move their objects.
     for (auto& rp : m.records) {
@@ -506,7 +587,8 @@ void PhysicsWorld::step(float dt) {
 
     // Trigger overlaps of this step. Manifolds are emptied after reading so that a pair
     // that no longer overlaps shows no stale point next step.
-    std::set<PairKey> now;
+    std::vector<PairKey>& now = m.now;
+    now.clear();
     int n = m.dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* pm = m.dispatcher.getManifoldByIndexInternal(i);
@@ -516,18 +598,29 @@ void PhysicsWorld::step(float dt) {
         bool overlap = false;
         for (int j = 0; j < pm->getNumContacts(); ++j)
             if (pm->getContactPoint(j).getDistance() <= 0.0f) overlap = true;
-        if (overlap && a->inWorld && b->inWorld) now.insert(keyOf(a->collider, b->collider));
+        if (overlap && a->inWorld && b->inWorld) {
+            now.push_back(keyOf(a->collider, b->collider));
+            // Whatever stands in a trigger stays awake: the ground under it may change.
+            if (a->motion == Motion::Dynamic) a->body->activate(true);
+            if (b->motion == Motion::Dynamic) b->body->activate(true);
+        }
         pm->clearManifold();
     }
 
-    std::vector<std::pair<PairKey, int>> events;  // 0 enter, 1 stay, 2 exit
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    auto has = [](const std::vector<PairKey>& v, const PairKey& k) {
+        return std::binary_search(v.begin(), v.end(), k);
+    };
+    std::vector<std::pair<PairKey, int>>& events = m.events;
+    events.clear();
     for (const PairKey& k : now) {
-        if (!m.touching.count(k)) events.push_back({k, 0});
+        if (!has(m.touching, k)) events.push_back({k, 0});
         events.push_back({k, 1});
     }
     for (const PairKey& k : m.touching)
-        if (!now.count(k)) events.push_back({k, 2});
-    m.touching = std::move(now);
+        if (!has(now, k)) events.push_back({k, 2});
+    m.touching.swap(now);
 
     // Hooks may change pair settings or mark objects for destruction; colliders go only
     // at the end of the frame, so the pointers below stay valid.
@@ -574,17 +667,21 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
     if (&a == &b) return;
     Impl& m = *impl_;
     PairKey k = keyOf(&a, &b);
-    if (ignore)
-        m.ignores.insert(k);
-    else
-        m.ignores.erase(k);
+    auto at = std::lower_bound(m.ignores.begin(), m.ignores.end(), k);
+    const bool listed = at != m.ignores.end() && *at == k;
+    if (ignore && !listed)
+        m.ignores.insert(at, k);
+    else if (!ignore && listed)
+        m.ignores.erase(at);
     Record* ra = m.find(&a);
     Record* rb = m.find(&b);
     if (ra && rb) m.applyIgnore(*ra, *rb, ignore);
 }
 
 bool PhysicsWorld::isIgnoring(const Collider& a, const Collider& b) const {
-    return impl_->ignores.count(keyOf(const_cast<Collider*>(&a), const_cast<Collider*>(&b))) > 0;
+    const auto& v = impl_->ignores;
+    return std::binary_search(v.begin(), v.end(),
+                              keyOf(const_cast<Collider*>(&a), const_cast<Collider*>(&b)));
 }
 
 std::size_t PhysicsWorld::bodyCount() const {

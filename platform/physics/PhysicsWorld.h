@@ -6,8 +6,15 @@
 // and then calls the trigger hooks of the behaviours involved.
 //
 // Pairs: two static colliders never meet; a pair with no trigger meets only when one of
-// them is dynamic. Trigger overlaps are exact (penetration, not proximity) and are read
-// afresh every step, so an exit is reported in the first step without overlap.
+// them is dynamic; a trigger meets moving colliders and other triggers, not static solid
+// ones. Trigger overlaps are exact (penetration, not proximity) and are read afresh every
+// step, so an exit is reported in the first step without overlap.
+//
+// A dynamic body that has come to rest sleeps until something wakes it: a move, a new
+// velocity or setting, a changed pair ignore, or standing inside a trigger (which keeps it
+// awake, since the ground under it may change). Kinematic bodies never sleep, so a
+// trigger that should find resting bodies belongs on one. A step is split in two
+// sub-steps, so that a falling body does not sink deep into a surface without thickness.
 //
 // The world owns every Bullet object it makes; a collider's shape is released when it is
 // replaced or when the collider goes, so memory follows the number of colliders only.
@@ -31,6 +38,9 @@ public:
     // Makes a world the scene's physics and registers the colliders already in it.
     static PhysicsWorld& install(Scene& scene);
     static PhysicsWorld* of(const Scene* scene);
+
+    // Bullet steps taken by one `step`, each a part of its time.
+    static constexpr int subStepsPerStep = 2;
 
     void step(float dt) override;
     // Pushes scene changes into Bullet; steps and queries call it themselves.

@@ -13,8 +13,8 @@ constexpr float kTau = 6.2831853f;
 constexpr std::size_t kMaxParticlesPerEmitter = 600;
 
 const Color kFireworkColors[] = {
-    {1.0f, 0.82f, 0.2f, 1.0f}, {1.0f, 0.35f, 0.6f, 1.0f}, {0.35f, 0.85f, 1.0f, 1.0f},
-    {0.45f, 1.0f, 0.45f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.75f, 0.5f, 1.0f, 1.0f},
+    {1.0f, 0.82f, 0.2f, 1.0f},  {1.0f, 0.35f, 0.6f, 1.0f}, {0.35f, 0.85f, 1.0f, 1.0f},
+    {0.45f, 1.0f, 0.45f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},  {0.75f, 0.5f, 1.0f, 1.0f},
 };
 
 }  // namespace
@@ -32,11 +32,11 @@ void Effects::endFrame() {
 
 void Effects::spawnFirework(Emitter& e, Vec3 centre, const ParticleEffect& fx) {
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    Vec3 burst = centre + Vec3((u(rng_) - 0.5f) * 4.4f, u(rng_) * 2.2f, (u(rng_) - 0.5f) * 1.5f) *
-                              fx.size;
+    Vec3 burst =
+        centre + Vec3((u(rng_) - 0.5f) * 4.4f, u(rng_) * 2.2f, (u(rng_) - 0.5f) * 1.5f) * fx.size;
     const Color& c = kFireworkColors[static_cast<std::size_t>(u(rng_) * 5.999f)];
     const Color& c2 = kFireworkColors[static_cast<std::size_t>(u(rng_) * 5.999f)];
-    const int n = 56;
+    const int n = 72;
     for (int i = 0; i < n && e.particles.size() < kMaxParticlesPerEmitter; ++i) {
         float z = u(rng_) * 2.0f - 1.0f, a = u(rng_) * kTau;
         float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
@@ -48,7 +48,7 @@ void Effects::spawnFirework(Emitter& e, Vec3 centre, const ParticleEffect& fx) {
         p.color = (i % 3 == 0) ? c2 : c;
         p.age = 0.0f;
         p.life = 0.9f + u(rng_) * 0.6f;
-        p.size = (0.1f + u(rng_) * 0.07f) * fx.size;
+        p.size = (0.15f + u(rng_) * 0.1f) * fx.size;
         p.spin = 0.0f;
         p.twinkle = false;
         e.particles.push_back(p);
@@ -85,7 +85,8 @@ void Effects::particle(const GameObject& obj, const ParticleEffect& fx, float dt
                 Particle p;
                 float a = u(rng_) * kTau;
                 float radius = (1.1f + u(rng_) * 0.5f) * fx.size;
-                p.position = Vec3(std::cos(a) * radius, 0.05f + u(rng_) * 0.4f, std::sin(a) * radius);
+                p.position =
+                    Vec3(std::cos(a) * radius, 0.05f + u(rng_) * 0.4f, std::sin(a) * radius);
                 p.velocity = Vec3(0.0f);
                 p.color = (u(rng_) < 0.3f) ? Color(1.0f) : fx.color;
                 p.age = 0.0f;
@@ -189,9 +190,8 @@ void Effects::build(Vec3 camPos, Vec3 right, Vec3 up, double now,
                 float len = glm::length(s);
                 float fade = 1.0f - static_cast<float>((now - p.time) / t.time);
                 fade = std::clamp(fade, 0.0f, 1.0f);
-                return std::pair<Vec3, float>(len > 1e-5f ? s / len * (t.width * 0.5f * fade)
-                                                          : Vec3(0.0f),
-                                              fade);
+                return std::pair<Vec3, float>(
+                    len > 1e-5f ? s / len * (t.width * 0.5f * fade) : Vec3(0.0f), fade);
             };
             auto [s0, f0] = side(p0);
             auto [s1, f1] = side(p1);

@@ -25,7 +25,7 @@ struct EffectVertex {
 };
 
 class Effects {
-public:
+  public:
     // Call once per rendered frame with the objects that carry effects this frame.
     // `dt` is the time the particles advance; `now` is the scaled clock the trails age by.
     void beginFrame();
@@ -38,7 +38,7 @@ public:
                std::vector<EffectVertex>& out) const;
     std::size_t particleCount() const;
 
-private:
+  private:
     struct Particle {
         Vec3 position, velocity;
         Vec4 color;

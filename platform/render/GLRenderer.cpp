@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
-#include <glm/gtc/matrix_transform.hpp>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -145,8 +147,8 @@ std::shared_ptr<Mesh> makeDisc(int sides, Color color, Color edge) {
         m->colors.push_back(edge);
     }
     for (int i = 1; i <= sides; ++i)
-        m->indices.insert(m->indices.end(), {0u, static_cast<std::uint32_t>(i),
-                                             static_cast<std::uint32_t>(i + 1)});
+        m->indices.insert(m->indices.end(),
+                          {0u, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1)});
     m->subMeshes.push_back({0, static_cast<std::uint32_t>(m->indices.size())});
     m->boundsMin = Vec3(-1, 0, -1);
     m->boundsMax = Vec3(1, 0, 1);
@@ -293,13 +295,14 @@ struct GLRenderer::Impl {
         // Runs of up to four adjacent sub-meshes become one draw.
         for (std::uint32_t i = 0; i < subs.size(); ++i) {
             const Mesh::SubMesh& sm = subs[i];
-            bool extend = !g->groups.empty() && g->groups.back().slots < kSlots &&
-                          g->groups.back().firstIndex + g->groups.back().indexCount == sm.firstIndex;
+            bool extend =
+                !g->groups.empty() && g->groups.back().slots < kSlots &&
+                g->groups.back().firstIndex + g->groups.back().indexCount == sm.firstIndex;
             if (!extend) g->groups.push_back({sm.firstIndex, 0, i, 0});
             DrawGroup& grp = g->groups.back();
             const float slot = static_cast<float>(grp.slots);
-            for (std::uint32_t k = sm.firstIndex; k < sm.firstIndex + sm.indexCount && k < indices.size();
-                 ++k)
+            for (std::uint32_t k = sm.firstIndex;
+                 k < sm.firstIndex + sm.indexCount && k < indices.size(); ++k)
                 if (indices[k] < n) verts[indices[k]].slot = slot;
             grp.indexCount += sm.indexCount;
             ++grp.slots;
@@ -424,8 +427,8 @@ GLRenderer::GLRenderer(Window& window, Options options)
 #else
     const std::string defaultFonts = "/usr/share/fonts/truetype/comfortaa";
 #endif
-    im.ui = std::make_unique<UIPass>(window, im.options.fontDir.empty() ? defaultFonts
-                                                                        : im.options.fontDir);
+    im.ui = std::make_unique<UIPass>(
+        window, im.options.fontDir.empty() ? defaultFonts : im.options.fontDir);
     ScreenCapture::setHandler(
         [](const std::string& path, void* ctx) {
             static_cast<Impl*>(ctx)->pendingCapture = path;
@@ -434,14 +437,39 @@ GLRenderer::GLRenderer(Window& window, Options options)
         &im);
 }
 
-GLRenderer::~GLRenderer() { ScreenCapture::setHandler(nullptr, nullptr); }
+GLRenderer::~GLRenderer() {
+    ScreenCapture::setHandler(nullptr, nullptr);
+}
 
-const RenderStats& GLRenderer::stats() const { return impl_->stats; }
-bool GLRenderer::usingFallbackFont() const { return impl_->ui->usingFallbackFont(); }
-bool GLRenderer::lastCaptureWritten() const { return impl_->lastCaptureWritten; }
-const std::string& GLRenderer::lastCapturePath() const { return impl_->lastCapturePath; }
+const RenderStats& GLRenderer::stats() const {
+    return impl_->stats;
+}
+bool GLRenderer::usingFallbackFont() const {
+    return impl_->ui->usingFallbackFont();
+}
+bool GLRenderer::lastCaptureWritten() const {
+    return impl_->lastCaptureWritten;
+}
+const std::string& GLRenderer::lastCapturePath() const {
+    return impl_->lastCapturePath;
+}
 
-void GLRenderer::render(Scene& scene) { impl_->render(scene); }
+void GLRenderer::render(Scene& scene) {
+    static const bool debug = std::getenv("PITGOBBLER_RENDER_DEBUG") != nullptr;
+    auto t0 = std::chrono::steady_clock::now();
+    impl_->render(scene);
+    if (debug) {
+        glFinish();
+        static double total = 0.0;
+        static int n = 0;
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                     .count();
+        if (++n % 30 == 0) {
+            std::fprintf(stderr, "render: %.2f ms per frame\n", total / 30.0);
+            total = 0.0;
+        }
+    }
+}
 
 void GLRenderer::Impl::render(Scene& scene) {
     ++frame;
@@ -458,8 +486,8 @@ void GLRenderer::Impl::render(Scene& scene) {
     stats.renderWidth = rw;
     stats.renderHeight = rh;
 
-    Color sky = RenderSettings::skyMaterial ? RenderSettings::skyMaterial->color
-                                            : RenderSettings::fogColor;
+    Color sky =
+        RenderSettings::skyMaterial ? RenderSettings::skyMaterial->color : RenderSettings::fogColor;
     sky.a = 1.0f;
     glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
     glViewport(0, 0, rw, rh);
@@ -473,7 +501,19 @@ void GLRenderer::Impl::render(Scene& scene) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     const Camera* camera = Camera::main();
+    static const bool debug = std::getenv("PITGOBBLER_RENDER_DEBUG") != nullptr;
+    auto t0 = std::chrono::steady_clock::now();
     if (camera) renderWorld(scene, *camera, sky);
+    if (debug) {
+        glFinish();
+        static double t = 0;
+        t += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                 .count();
+        if (frame % 30 == 0) {
+            std::fprintf(stderr, "  world %.2f ms\n", t / 30);
+            t = 0;
+        }
+    }
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
@@ -487,7 +527,18 @@ void GLRenderer::Impl::render(Scene& scene) {
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
+    auto t1 = std::chrono::steady_clock::now();
     ui->draw(scene, camera);
+    if (debug) {
+        glFinish();
+        static double t = 0;
+        t += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1)
+                 .count();
+        if (frame % 30 == 0) {
+            std::fprintf(stderr, "  ui %.2f ms\n", t / 30);
+            t = 0;
+        }
+    }
     stats.uiDrawCalls = ui->lastDrawCalls();
 
     if (!pendingCapture.empty()) writeCapture(dw, dh);
@@ -503,6 +554,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     const Vec3 camPos = camera.transform().position();
     const Vec3 camForward = camera.transform().forward();
 
+    const auto collectStart = std::chrono::steady_clock::now();
     batchIndex.clear();
     for (std::size_t i = 0; i < batchCount; ++i) batches[i].items.clear();
     batchCount = 0;
@@ -511,6 +563,9 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     shadows.clear();
     effects.beginFrame();
     const float particleDt = Engine::paused() ? 0.0f : Time::unscaledDeltaTime();
+    const bool fogHidesFar = RenderSettings::fogFollowsSky && RenderSettings::skyMaterial &&
+                             RenderSettings::fogEnd > RenderSettings::fogStart;
+    const float fogEnd = RenderSettings::fogEnd;
     const double now = Time::time();
 
     scene.forEachObject([&](GameObject& o) {
@@ -557,6 +612,11 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
                 ++stats.culled;
                 return;
             }
+        // Wholly inside the sky-coloured fog it would be drawn in the sky's own colour.
+        if (fogHidesFar && glm::length(centre - camPos) - radius > fogEnd) {
+            ++stats.culled;
+            return;
+        }
         ++stats.instances;
         const std::uint32_t groups = static_cast<std::uint32_t>(gpu->groups.size());
         for (std::uint32_t gi = 0; gi < groups; ++gi) {
@@ -604,6 +664,13 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         }
     });
     effects.endFrame();
+    if (std::getenv("PITGOBBLER_RENDER_DEBUG") && frame % 30 == 0) {
+        glFinish();
+        std::fprintf(stderr, "  collect %.2f ms\n",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                               collectStart)
+                         .count());
+    }
 
     // One instance stream for the frame: mesh groups, then the hole's and shadows' own.
     instanceStream.clear();
@@ -631,12 +698,12 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     Vec3 sun = RenderSettings::sunDirection;
     sun = glm::length(sun) > 0.0f ? glm::normalize(sun) : Vec3(0, -1, 0);
     meshProgram.set("uSunDir", sun);
-    meshProgram.set("uSunColor", Vec3(1.0f, 0.95f, 0.86f) * 0.6f);
-    Vec3 skyTint = glm::mix(Vec3(1.0f), Vec3(sky), 0.35f);
-    meshProgram.set("uSkyAmbient", skyTint * 0.58f);
-    meshProgram.set("uGroundAmbient", Vec3(0.42f, 0.39f, 0.40f));
-    // Far street melts into a haze of the sky's colour.
-    meshProgram.set("uFogColor", glm::mix(Vec3(sky), Vec3(1.0f), 0.18f));
+    meshProgram.set("uSunColor", Vec3(1.0f, 0.95f, 0.86f) * 0.55f);
+    Vec3 skyTint = glm::mix(Vec3(1.0f), Vec3(sky), 0.3f);
+    meshProgram.set("uSkyAmbient", skyTint * 0.68f);
+    meshProgram.set("uGroundAmbient", Vec3(0.52f, 0.49f, 0.50f));
+    const bool skyFog = RenderSettings::fogFollowsSky && RenderSettings::skyMaterial;
+    meshProgram.set("uFogColor", skyFog ? Vec3(sky) : Vec3(RenderSettings::fogColor));
     meshProgram.set("uFog", Vec2(RenderSettings::fogStart, RenderSettings::fogEnd));
 
     glEnable(GL_DEPTH_TEST);
@@ -670,6 +737,13 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         else
             glStencilFunc(GL_ALWAYS, 0, 0xFF);
     };
+    if (std::getenv("PITGOBBLER_RENDER_DEBUG") && frame % 60 == 0) {
+        for (Batch* b : opaque) {
+            auto src = b->gpu->source.lock();
+            std::fprintf(stderr, "batch %-28s x%-5zu %7zu tris\n", src ? src->name.c_str() : "?",
+                         b->items.size(), b->items.size() * b->group.indexCount / 3);
+        }
+    }
     for (Batch* b : opaque) {
         stencilFor(b->key.outsideHole);
         setLooks(b->key.looks);
@@ -737,7 +811,8 @@ void GLRenderer::Impl::writeCapture(int w, int h) {
     pendingCapture.clear();
     lastCapturePath = path;
     lastCaptureWritten = false;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
+                                      4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -16,18 +16,18 @@ namespace pg::render {
 class Window;
 
 struct RenderStats {
-    int drawCalls3D = 0;     // every draw call of the 3D pass
-    int meshBatches = 0;     // of which instanced mesh groups
-    int instances = 0;       // mesh renderers drawn (after culling)
-    int culled = 0;          // mesh renderers outside the view
+    int drawCalls3D = 0;  // every draw call of the 3D pass
+    int meshBatches = 0;  // of which instanced mesh groups
+    int instances = 0;    // mesh renderers drawn (after culling)
+    int culled = 0;       // mesh renderers outside the view
     long long triangles = 0;
     int particles = 0;
-    int uiDrawCalls = 0;     // interface pass, not part of the 3D count
+    int uiDrawCalls = 0;  // interface pass, not part of the 3D count
     int renderWidth = 0, renderHeight = 0;
 };
 
 class GLRenderer : public Renderer {
-public:
+  public:
     struct Options {
         std::string fontDir;  // empty: the system's Comfortaa folder
         int msaaSamples = 4;
@@ -47,7 +47,7 @@ public:
     bool lastCaptureWritten() const;
     const std::string& lastCapturePath() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -11,7 +11,7 @@
 namespace pg::render {
 
 class Program {
-public:
+  public:
     Program() = default;
     // Compiles and links; on failure `ok()` is false and `error()` says why.
     Program(const char* vertexSource, const char* fragmentSource);
@@ -36,7 +36,7 @@ public:
     void set(const char* name, Vec4 v) const { glUniform4f(uniform(name), v.x, v.y, v.z, v.w); }
     void set(const char* name, const Mat4& m) const;
 
-private:
+  private:
     GLuint id_ = 0;
     std::string error_;
 };
@@ -59,11 +59,11 @@ struct VertexArray {
 
 // A growable stream buffer: the whole content is replaced every frame.
 class StreamBuffer {
-public:
+  public:
     void upload(GLenum target, const void* data, std::size_t bytes);
     GLuint id() const { return buffer_.id; }
 
-private:
+  private:
     Buffer buffer_;
     std::size_t capacity_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "backends/imgui_impl_opengl3.h"
@@ -26,9 +27,9 @@ ImU32 toU32(Color c) {
     return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
 }
 
-Color shadeOf(Color c, float k) { return Color(Vec3(c) * k, c.a); }
-
-const Color kOutline{0.12f, 0.06f, 0.22f, 0.75f};
+Color shadeOf(Color c, float k) {
+    return Color(Vec3(c) * k, c.a);
+}
 
 bool namedColor(const std::string& name, Color& out) {
     struct Named {
@@ -36,12 +37,18 @@ bool namedColor(const std::string& name, Color& out) {
         Color c;
     };
     static const Named table[] = {
-        {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},
-        {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
-        {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
-        {"yellow", {1, 0.92f, 0.016f, 1}}, {"cyan", {0, 1, 1, 1}},
-        {"magenta", {1, 0, 1, 1}},       {"orange", {1, 0.65f, 0, 1}},
-        {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"white", {1, 1, 1, 1}},
+        {"black", {0, 0, 0, 1}},
+        {"red", {1, 0, 0, 1}},
+        {"green", {0, 0.5f, 0, 1}},
+        {"lime", {0, 1, 0, 1}},
+        {"blue", {0, 0, 1, 1}},
+        {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"cyan", {0, 1, 1, 1}},
+        {"magenta", {1, 0, 1, 1}},
+        {"orange", {1, 0.65f, 0, 1}},
+        {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"gray", {0.5f, 0.5f, 0.5f, 1}},
     };
     for (const auto& n : table)
         if (name == n.name) {
@@ -128,14 +135,14 @@ Vec2 UIPass::textSize(const std::string& text, float size, bool bold) const {
 }
 
 void UIPass::drawText(ImDrawList* dl, const std::string& text, Vec2 p, float size, bool bold,
-                      Color color, bool outline) const {
+                      Color color, bool outline, Color outlineColor) const {
     if (text.empty() || color.a <= 0.0f) return;
     ImFont* f = font(bold, size);
     const char* b = text.c_str();
     const char* e = b + text.size();
     if (outline) {
         float r = std::max(1.0f, size * 0.055f);
-        Color oc = kOutline;
+        Color oc = outlineColor;
         oc.a *= color.a;
         ImU32 o = toU32(oc);
         // A soft drop below and a ring around: readable on any sky or street.
@@ -148,7 +155,9 @@ void UIPass::drawText(ImDrawList* dl, const std::string& text, Vec2 p, float siz
     dl->AddText(f, size, ImVec2(p.x, p.y), toU32(color), b, e);
 }
 
-Vec2 UIPass::toPixels(Vec2 p) const { return Vec2(p.x * ratio_.x, (screenH_ - p.y) * ratio_.y); }
+Vec2 UIPass::toPixels(Vec2 p) const {
+    return Vec2(p.x * ratio_.x, (screenH_ - p.y) * ratio_.y);
+}
 
 void UIPass::drawLabels(Scene& scene, const Camera& camera) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
@@ -157,15 +166,21 @@ void UIPass::drawLabels(Scene& scene, const Camera& camera) {
     scene.forEachObject([&](GameObject& o) {
         auto* t = o.getComponent<TextMesh>();
         if (!t || t->text.empty() || !o.activeInHierarchy()) return;
-        Vec3 sp = camera.worldToScreenPoint(o.transform().position());
+        // A label rising out of the pit pops up from the street: below it, the ground
+        // would hide it.
+        Vec3 wp = o.transform().position();
+        wp.y = std::max(wp.y, 0.2f);
+        Vec3 sp = camera.worldToScreenPoint(wp);
         if (sp.z <= camera.nearClip) return;
         float worldHeight = t->characterSize * o.transform().lossyScale().y;
         float px = worldHeight * (h * 0.5f) / (tanHalf * sp.z) * ratio_.y;
         if (px < 2.0f) return;
-        px = std::min(px, 400.0f);
+        px = std::min(px, 64.0f * ratio_.y * CanvasScaler::scale());
         Vec2 size = textSize(t->text, px, true);
         Vec2 c = toPixels(Vec2(sp));
-        drawText(dl, t->text, c - size * 0.5f, px, true, t->color, true);
+        // Score pops: the scored colour ringed in white, readable on asphalt and grass.
+        drawText(dl, t->text, c - size * 0.5f, px, true, t->color, true,
+                 Color(1.0f, 1.0f, 1.0f, 0.95f));
     });
 }
 
@@ -187,8 +202,8 @@ void UIPass::drawWidget(ImDrawList* dl, GameObject& obj) {
         Color dropColor(0.08f, 0.03f, 0.18f, 0.28f * c.a);
         auto diamondPoints = [&](Vec2 off, ImVec2* pts) {
             // A cut gem: flat crown, pointed base. Clockwise on screen.
-            const Vec2 k[5] = {{-0.5f, -0.18f}, {-0.26f, -0.48f}, {0.26f, -0.48f},
-                               {0.5f, -0.18f}, {0.0f, 0.5f}};
+            const Vec2 k[5] = {
+                {-0.5f, -0.18f}, {-0.26f, -0.48f}, {0.26f, -0.48f}, {0.5f, -0.18f}, {0.0f, 0.5f}};
             for (int i = 0; i < 5; ++i) {
                 Vec2 p = centre + off + k[i] * size;
                 pts[i] = ImVec2(p.x, p.y);
@@ -203,8 +218,10 @@ void UIPass::drawWidget(ImDrawList* dl, GameObject& obj) {
                 Vec2 pm = cc + Vec2(std::cos(a0 + 0.6283185f), std::sin(a0 + 0.6283185f)) * ri;
                 Vec2 pl = cc + Vec2(std::cos(a0 - 0.6283185f), std::sin(a0 - 0.6283185f)) * ri;
                 ImU32 u = toU32(col);
-                dl->AddTriangleFilled(ImVec2(cc.x, cc.y), ImVec2(pl.x, pl.y), ImVec2(p0.x, p0.y), u);
-                dl->AddTriangleFilled(ImVec2(cc.x, cc.y), ImVec2(p0.x, p0.y), ImVec2(pm.x, pm.y), u);
+                dl->AddTriangleFilled(ImVec2(cc.x, cc.y), ImVec2(pl.x, pl.y), ImVec2(p0.x, p0.y),
+                                      u);
+                dl->AddTriangleFilled(ImVec2(cc.x, cc.y), ImVec2(p0.x, p0.y), ImVec2(pm.x, pm.y),
+                                      u);
             }
         };
         switch (img->shape) {
@@ -215,8 +232,9 @@ void UIPass::drawWidget(ImDrawList* dl, GameObject& obj) {
                 float round = std::min(std::min(size.x, size.y) * 0.35f, 22.0f * unit);
                 if (button) {
                     // A pressable slab: a darker base under the face.
-                    dl->AddRectFilled(ImVec2(a.x, a.y + 5.0f * unit), ImVec2(b.x, b.y + 5.0f * unit),
-                                      toU32(shadeOf(c, 0.7f)), round);
+                    dl->AddRectFilled(ImVec2(a.x, a.y + 5.0f * unit),
+                                      ImVec2(b.x, b.y + 5.0f * unit), toU32(shadeOf(c, 0.7f)),
+                                      round);
                 } else if (raised) {
                     dl->AddRectFilled(ImVec2(a.x + drop.x, a.y + drop.y),
                                       ImVec2(b.x + drop.x, b.y + drop.y), toU32(dropColor), round);
@@ -242,9 +260,11 @@ void UIPass::drawWidget(ImDrawList* dl, GameObject& obj) {
                 dl->AddConvexPolyFilled(pts, 5, toU32(c));
                 // Facets: a light crown and a bright glint.
                 Color light(glm::min(Vec3(c) * 1.0f + Vec3(0.35f), Vec3(1.0f)), c.a);
-                dl->AddTriangleFilled(pts[1], pts[2], ImVec2((pts[1].x + pts[2].x) * 0.5f,
-                                                             pts[0].y), toU32(light));
-                dl->AddTriangleFilled(pts[0], pts[1], ImVec2((pts[0].x + pts[2].x) * 0.5f - size.x * 0.1f, pts[0].y), toU32(light));
+                dl->AddTriangleFilled(pts[1], pts[2],
+                                      ImVec2((pts[1].x + pts[2].x) * 0.5f, pts[0].y), toU32(light));
+                dl->AddTriangleFilled(
+                    pts[0], pts[1], ImVec2((pts[0].x + pts[2].x) * 0.5f - size.x * 0.1f, pts[0].y),
+                    toU32(light));
                 Color deep(Vec3(c) * 0.72f, c.a);
                 dl->AddTriangleFilled(pts[3], pts[4], ImVec2(centre.x + size.x * 0.05f, pts[3].y),
                                       toU32(deep));
@@ -379,11 +399,13 @@ void UIPass::beginArea(const GUIRect& r, bool boxStyle) {
         ImDrawList* dl = ImGui::GetForegroundDrawList();
         dl->AddRectFilled(ImVec2(r.x * ratio_.x, r.y * ratio_.y),
                           ImVec2((r.x + r.width) * ratio_.x, (r.y + r.height) * ratio_.y),
-                          IM_COL32(20, 16, 36, 150), 6.0f * ratio_.y);
+                          IM_COL32(20, 16, 36, 70), 8.0f * ratio_.y);
     }
 }
 
-void UIPass::endArea() { inArea_ = false; }
+void UIPass::endArea() {
+    inArea_ = false;
+}
 
 void UIPass::label(const std::string& richText, const Color& color) {
     ImDrawList* dl = ImGui::GetForegroundDrawList();

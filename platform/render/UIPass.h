@@ -22,7 +22,7 @@ namespace pg::render {
 class Window;
 
 class UIPass : public GUIBackend {
-public:
+  public:
     // `fontDir` holds Comfortaa-Bold.ttf and Comfortaa-Regular.ttf; without them ImGui's
     // built-in font is used and one line on stderr says so.
     UIPass(Window& window, const std::string& fontDir);
@@ -50,10 +50,11 @@ public:
     };
     static std::vector<Run> parseRichText(const std::string& text, const Color& base);
 
-private:
+  private:
     ImFont* font(bool bold, float pixelSize) const;
     void drawText(ImDrawList* dl, const std::string& text, Vec2 topLeft, float size, bool bold,
-                  Color color, bool outline) const;
+                  Color color, bool outline,
+                  Color outlineColor = Color(0.12f, 0.06f, 0.22f, 0.75f)) const;
     Vec2 textSize(const std::string& text, float size, bool bold) const;
     void drawLabels(Scene& scene, const Camera& camera);
     void drawWidget(ImDrawList* dl, GameObject& obj);

@@ -16,8 +16,8 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string driverName = driver ? driver : "";
     // Without a display SDL falls back to drivers that show nothing: that is no window.
-    if (!config.offscreen && (driverName == "offscreen" || driverName == "dummy" ||
-                              driverName == "evdev")) {
+    if (!config.offscreen &&
+        (driverName == "offscreen" || driverName == "dummy" || driverName == "evdev")) {
         error = "no display (SDL found only its '" + driverName + "' video driver)";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -81,21 +81,40 @@ int Window::drawableHeight() const {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return h > 0 ? h : height();
 }
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 namespace {
 
 bool mapKey(SDL_Keycode k, Key& out) {
     switch (k) {
-        case SDLK_p: out = Key::P; return true;
-        case SDLK_m: out = Key::M; return true;
-        case SDLK_f: out = Key::F; return true;
-        case SDLK_ESCAPE: out = Key::Escape; return true;
-        case SDLK_SPACE: out = Key::Space; return true;
-        case SDLK_RETURN: out = Key::Enter; return true;
-        case SDLK_LEFT: out = Key::Left; return true;
-        case SDLK_RIGHT: out = Key::Right; return true;
-        default: return false;
+        case SDLK_p:
+            out = Key::P;
+            return true;
+        case SDLK_m:
+            out = Key::M;
+            return true;
+        case SDLK_f:
+            out = Key::F;
+            return true;
+        case SDLK_ESCAPE:
+            out = Key::Escape;
+            return true;
+        case SDLK_SPACE:
+            out = Key::Space;
+            return true;
+        case SDLK_RETURN:
+            out = Key::Enter;
+            return true;
+        case SDLK_LEFT:
+            out = Key::Left;
+            return true;
+        case SDLK_RIGHT:
+            out = Key::Right;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -111,7 +130,9 @@ void WindowInput::poll(InputState& state) {
     while (SDL_PollEvent(&e)) {
         if (eventHook) eventHook(e, eventHookContext);
         switch (e.type) {
-            case SDL_QUIT: state.quitRequested = true; break;
+            case SDL_QUIT:
+                state.quitRequested = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) state.focusLost = true;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) state.focusGained = true;
@@ -125,20 +146,23 @@ void WindowInput::poll(InputState& state) {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     break;
-                position_ = Vec2(static_cast<float>(e.button.x), h - static_cast<float>(e.button.y));
+                position_ =
+                    Vec2(static_cast<float>(e.button.x), h - static_cast<float>(e.button.y));
                 if (!mouseHeld_ && !touchHeld_) pressed = true;
                 mouseHeld_ = true;
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     break;
-                position_ = Vec2(static_cast<float>(e.button.x), h - static_cast<float>(e.button.y));
+                position_ =
+                    Vec2(static_cast<float>(e.button.x), h - static_cast<float>(e.button.y));
                 if (mouseHeld_ && !touchHeld_) released = true;
                 mouseHeld_ = false;
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || touchHeld_) break;
-                position_ = Vec2(static_cast<float>(e.motion.x), h - static_cast<float>(e.motion.y));
+                position_ =
+                    Vec2(static_cast<float>(e.motion.x), h - static_cast<float>(e.motion.y));
                 break;
             case SDL_FINGERDOWN:
                 if (touchHeld_) break;
@@ -157,7 +181,8 @@ void WindowInput::poll(InputState& state) {
                 position_ = Vec2(e.tfinger.x * w, (1.0f - e.tfinger.y) * h);
                 if (!mouseHeld_) released = true;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     // Focus lost with the button down: the release may never arrive.

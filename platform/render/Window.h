@@ -12,7 +12,7 @@ namespace pg::render {
 
 struct WindowConfig {
     std::string title = "Pit Gobbler";
-    int width = 540;   // in window units (points on a high-DPI display)
+    int width = 540;  // in window units (points on a high-DPI display)
     int height = 960;
     bool fullscreen = false;
     bool resizable = true;
@@ -24,7 +24,7 @@ struct WindowConfig {
 // Owns SDL's video subsystem, the window and the GL context for its lifetime. Creating
 // it makes the context current.
 class Window {
-public:
+  public:
     // Returns null and fills `error` when SDL, the window or a 3.3 core context cannot be
     // had.
     static std::unique_ptr<Window> create(const WindowConfig& config, std::string& error);
@@ -43,7 +43,7 @@ public:
     void swap();
     bool offscreen() const { return offscreen_; }
 
-private:
+  private:
     Window() = default;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -54,14 +54,14 @@ private:
 // touch uses the first finger down until it lifts); positions are converted to window
 // units with the origin at the bottom-left. Keys P, M, F, Escape, Space, Enter, arrows.
 class WindowInput : public InputSource {
-public:
+  public:
     explicit WindowInput(Window& window) : window_(window) {}
     void poll(InputState& state) override;
     // Called with every SDL event before it is interpreted (the interface library's hook).
     void (*eventHook)(const SDL_Event&, void*) = nullptr;
     void* eventHookContext = nullptr;
 
-private:
+  private:
     Window& window_;
     bool mouseHeld_ = false;
     bool touchHeld_ = false;

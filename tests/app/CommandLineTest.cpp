@@ -94,6 +94,8 @@ TEST_F(CommandLine, RunsInARowEachReportAndRestart) {
         auto j = nlohmann::json::parse(line);
         EXPECT_NE(j["result"], "unfinished");
     }
+    // Runs two and three start from the same store, so they play the same.
+    if (nlohmann::json::parse(r.lines[1])["result"] == "game_over") EXPECT_EQ(r.lines[1], r.lines[2]);
     auto counts = query(dir / "analytics.sqlite",
                         "select status, count(*) from events group by status order by status");
     ASSERT_FALSE(counts.empty());
@@ -112,4 +114,34 @@ TEST_F(CommandLine, BadFlagsExitWithTwo) {
         EXPECT_EQ(runGame(std::string(args) + dataDir()).exitCode, 2) << args;
     }
     EXPECT_EQ(runGame("--help").exitCode, 0);
+}
+
+TEST_F(CommandLine, AHeadlessRunIsAPureFunctionOfStoreFlagsAndFrameTime) {
+    std::string cmd = "--headless --autoplay --frames 1500 --summary --data-dir ";
+    fs::path a = dir / "a", b = dir / "b";
+    Result first = runGame(cmd + a.string());
+    Result second = runGame(cmd + b.string());
+    ASSERT_EQ(first.exitCode, 0);
+    ASSERT_FALSE(first.lines.empty());
+    EXPECT_EQ(first.lines, second.lines);
+}
+
+TEST_F(CommandLine, AStraightLineLosesLevelOneAndTheAutoplayWins) {
+    Result idle = runGame("--headless --summary --frames 20000" + dataDir());
+    ASSERT_EQ(idle.lines.size(), 1u);
+    auto j = nlohmann::json::parse(idle.lines[0]);
+    EXPECT_EQ(j["result"], "game_over");
+    EXPECT_GT(j["swallowed"].get<int>(), 0);  // it ate what stood on its line
+
+    fs::remove_all(dir);
+    Result played = runGame("--headless --autoplay --summary --runs 3 --frames 20000" + dataDir());
+    ASSERT_EQ(played.lines.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        auto r = nlohmann::json::parse(played.lines[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(r["level"], i + 1);
+        EXPECT_EQ(r["result"], "level_complete") << played.lines[static_cast<std::size_t>(i)];
+        double seconds = r["frames"].get<double>() / 60.0;
+        EXPECT_GE(seconds, 20.0);
+        EXPECT_LE(seconds, 60.0);
+    }
 }

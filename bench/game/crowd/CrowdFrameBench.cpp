@@ -66,8 +66,9 @@ void BM_CrowdSystemsFrame(benchmark::State& state) {
 
     const std::uint64_t before = bench::allocationCount();
     for (auto _ : state) frame();
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(bench::allocationCount() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(bench::allocationCount() - before) /
+                           static_cast<double>(state.iterations()));
     state.counters["figures"] = n;
     game::GameManager::instance = nullptr;
 }

@@ -27,7 +27,7 @@ using pg::ecs::Translation;
 namespace phys = pg::physics;
 
 class CrowdPipelineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pg::PlayerPrefs::openInMemory();
         using pg::ecs::DefaultWorldInitialization;
@@ -133,8 +133,9 @@ TEST_F(CrowdPipelineTest, AHitFromTheSideMovesButDoesNotTurnACharacter) {
     float maxAngle = 0.0f;
     for (int i = 0; i < 20; ++i) {
         harness->frame();
-        maxAngle = std::max(maxAngle, pg::angleDegrees(em.getComponent<pg::ecs::Rotation>(target).value,
-                                                       pg::identityQuat()));
+        maxAngle = std::max(
+            maxAngle,
+            pg::angleDegrees(em.getComponent<pg::ecs::Rotation>(target).value, pg::identityQuat()));
     }
     EXPECT_LT(em.getComponent<phys::PhysicsVelocity>(ram).linear.x, 11.0f);  // it did hit
     EXPECT_LT(maxAngle, 0.5f);

@@ -16,7 +16,7 @@ namespace game {
 namespace {
 
 class CrowdSceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pg::PlayerPrefs::openInMemory();
         harness = std::make_unique<testing_support::Harness>();
@@ -28,9 +28,7 @@ protected:
         harness.reset();
         pg::PlayerPrefs::close();
     }
-    pg::ecs::EntityQuery crowdQuery() {
-        return em().createQuery<PnjTag, pg::ecs::Translation>();
-    }
+    pg::ecs::EntityQuery crowdQuery() { return em().createQuery<PnjTag, pg::ecs::Translation>(); }
     pg::ecs::EntityManager& em() {
         return pg::ecs::World::defaultGameObjectInjectionWorld()->entityManager();
     }
@@ -79,15 +77,66 @@ TEST_F(CrowdSceneTest, SameLevelSameCrowdAfterARestart) {
     ASSERT_NE(GameManager::instance->gameObject()->id(), firstRun);
     EXPECT_EQ(GameManager::instance->totalNumberPnj, n);
     std::size_t i = 0;
-    crowdQuery().forEach<pg::ecs::Translation>(
-        [&](pg::ecs::Entity, pg::ecs::Translation& t) {
-            // After the first frames heights and z moved; x is the formation's.
-            if (i < cells.size()) {
-                EXPECT_NEAR(t.value.x, cells[i].x, 1e-3f);
-            }
-            ++i;
-        });
+    crowdQuery().forEach<pg::ecs::Translation>([&](pg::ecs::Entity, pg::ecs::Translation& t) {
+        // After the first frames heights and z moved; x is the formation's.
+        if (i < cells.size()) {
+            EXPECT_NEAR(t.value.x, cells[i].x, 1e-3f);
+        }
+        ++i;
+    });
     EXPECT_EQ(i, cells.size());
+}
+
+// Level 1 with nobody steering (one tap starts the run, as the headless runner does): the
+// ball goes straight along the centre line and the hole eats what walks into it.
+TEST_F(CrowdSceneTest, StraightRunSwallowsScoresAndGrows) {
+    GameManager::currentLevelIndex = 1;
+    auto countCubes = [&] {
+        int n = 0;
+        harness->scene().forEachObject(
+            [&](pg::GameObject& o) { n += o.name() == "PnjCube(Clone)"; });
+        return n;
+    };
+    // A prop cube of the scene's own template right in the ball's path.
+    pg::GameObject* cubeTemplate = nullptr;
+    harness->scene().forEachObject([&](pg::GameObject& o) {
+        if (auto* spawner = o.getComponent<EntitySpawnerBlob>()) cubeTemplate = spawner->pnjCube;
+    });
+    ASSERT_NE(cubeTemplate, nullptr);
+    harness->scene().instantiate(*cubeTemplate, pg::Vec3(19.12f, 0.17f, 1.0f), pg::identityQuat());
+    const int cubes = countCubes();
+    const std::size_t n = GameObectManager::pnjArray.size();
+    std::vector<bool> isLvl2(n);
+    for (std::size_t i = 0; i < n; ++i)
+        isLvl2[i] = GameObectManager::pnjArray[i]->name() == "PnjLvl2(Clone)";
+
+    harness->input.tap({270.0f, 820.0f});
+    int grewFrames = 0;
+    float lastSize = gm->holeSize;
+    for (int f = 0; f < 480 && !GameManager::gameOver; ++f) {
+        harness->frame();
+        if (gm->holeSize > lastSize) ++grewFrames;
+        lastSize = gm->holeSize;
+    }
+    ASSERT_FALSE(GameManager::gameOver);
+
+    int ordinary = 0, level2 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (GameObectManager::pnjArray[i].alive()) continue;
+        (isLvl2[i] ? level2 : ordinary) += 1;
+    }
+    EXPECT_GT(gm->nbDie, 10);
+    EXPECT_EQ(gm->nbDie, ordinary + level2);
+    const int level = GameManager::currentLevelIndex;
+    const int cubesEaten = cubes - countCubes();
+    EXPECT_GE(cubesEaten, 1);
+    EXPECT_EQ(gm->score,
+              ordinary * (level + 1) + level2 * (level + 11) + cubesEaten * (level + 16));
+    EXPECT_GT(grewFrames, 0);  // only eating makes the hole grow
+    // Every removed character had been caught by the hole.
+    int caught = 0;
+    crowdQuery().forEach<PnjTag>([&](pg::ecs::Entity, PnjTag& t) { caught += t.isOk; });
+    EXPECT_GE(caught, gm->nbDie);
 }
 
 }  // namespace

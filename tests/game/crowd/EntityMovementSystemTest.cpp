@@ -1,7 +1,6 @@
-#include "game/crowd/EntityMovementSystem.h"
-
 #include <gtest/gtest.h>
 
+#include "game/crowd/EntityMovementSystem.h"
 #include "tests/game/crowd/CrowdWorld.h"
 
 namespace game {
@@ -13,7 +12,7 @@ using pg::ecs::Translation;
 using pg::physics::PhysicsVelocity;
 
 class EntityMovementSystemTest : public ::testing::Test {
-protected:
+  protected:
     test::CrowdWorld w;
     EntityMovementSystem& sys = w.world->getOrCreateSystem<EntityMovementSystem>();
 };
@@ -67,14 +66,13 @@ TEST_F(EntityMovementSystemTest, RotationEasesTowardsIdentity) {
     w.em().getComponent<Rotation>(e).value = turned;
     test::CrowdWorld::tick(0.1f);  // t = 0.3
     sys.update();
-    EXPECT_NEAR(pg::angleDegrees(w.em().getComponent<Rotation>(e).value, pg::identityQuat()),
-                63.0f, 0.05f);
+    EXPECT_NEAR(pg::angleDegrees(w.em().getComponent<Rotation>(e).value, pg::identityQuat()), 63.0f,
+                0.05f);
 
     w.em().getComponent<Rotation>(e).value = turned;
     test::CrowdWorld::tick(0.5f);  // t = 1.5, clamped to 1
     sys.update();
-    EXPECT_LT(pg::angleDegrees(w.em().getComponent<Rotation>(e).value, pg::identityQuat()),
-              1e-3f);
+    EXPECT_LT(pg::angleDegrees(w.em().getComponent<Rotation>(e).value, pg::identityQuat()), 1e-3f);
 }
 
 TEST_F(EntityMovementSystemTest, TheCrowdTemplateIsNotMoved) {

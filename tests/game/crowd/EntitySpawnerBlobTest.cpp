@@ -1,10 +1,9 @@
-#include "game/crowd/EntitySpawnerBlob.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "game/crowd/EntitySpawnerBlob.h"
 #include "game/crowd/GameObectManager.h"
 #include "tests/game/crowd/CrowdWorld.h"
 
@@ -20,7 +19,7 @@ constexpr float kCentre = 19.12f;
 const Vec3 kSpawnerAt(19.12f, 0.0f, 5.0f);
 
 class EntitySpawnerBlobTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pg::GameObject* figure = w.scene.createTemplate("PnjEntity");
         figure->addComponent<PnjTagAuthoring>()->type = 7;  // overwritten by the spawner
@@ -93,9 +92,9 @@ TEST_F(EntitySpawnerBlobTest, BlockCellsAreCentredAndSpaced) {
 TEST_F(EntitySpawnerBlobTest, ZeroSizeBlocksMakeNothing) {
     const int sizes[][2] = {{0, 5}, {5, 0}, {-1, 3}, {0, 0}};
     for (auto s : sizes) {
-        EXPECT_EQ(spawner->generateGroupArmy(s[0], s[1], Vec3(0), EntitySpawnerBlob::convertedEntity,
-                                             1),
-                  0);
+        EXPECT_EQ(
+            spawner->generateGroupArmy(s[0], s[1], Vec3(0), EntitySpawnerBlob::convertedEntity, 1),
+            0);
     }
     EXPECT_TRUE(crowd().empty());
     EXPECT_EQ(templateAt(), kSpawnerAt);
@@ -110,7 +109,7 @@ TEST_F(EntitySpawnerBlobTest, RowKindSixMakesThreeBlocksRightFirst) {
     for (std::size_t k = 1; k <= 16; ++k) sumX += at(all[k]).x;
     EXPECT_NEAR(sumX / 16.0f, kCentre + kL, 1e-3f);
     EXPECT_NEAR(at(all[17]).x, kCentre - kL - 0.45f, 1e-4f);  // second block's first cell
-    EXPECT_NEAR(templateAt().x, kCentre + 0.45f, 1e-4f);             // third block's last cell
+    EXPECT_NEAR(templateAt().x, kCentre + 0.45f, 1e-4f);      // third block's last cell
     EXPECT_NEAR(templateAt().z, 7.45f, 1e-4f);
     const int expected[] = {16, 16, 16, 32, 32, 32, 48, 18, 18, 18, 20, 0, 0};
     const int kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1};

@@ -1,7 +1,6 @@
-#include "game/crowd/FreezeSystem.h"
-
 #include <gtest/gtest.h>
 
+#include "game/crowd/FreezeSystem.h"
 #include "tests/game/crowd/CrowdWorld.h"
 
 namespace game {

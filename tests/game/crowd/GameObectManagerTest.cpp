@@ -1,7 +1,6 @@
-#include "game/crowd/GameObectManager.h"
-
 #include <gtest/gtest.h>
 
+#include "game/crowd/GameObectManager.h"
 #include "tests/game/crowd/CrowdWorld.h"
 
 namespace game {

@@ -1,8 +1,7 @@
-#include "game/crowd/LinkMovementObjectEntity.h"
-
 #include <gtest/gtest.h>
 
 #include "game/crowd/GameObectManager.h"
+#include "game/crowd/LinkMovementObjectEntity.h"
 #include "tests/game/crowd/CrowdWorld.h"
 
 namespace game {
@@ -15,7 +14,7 @@ using pg::physics::PhysicsVelocity;
 
 // Twelve characters on the street, figure i for entity i; figure 3 is a level-2 one.
 class LinkMovementObjectEntityTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kCount = 12;
 
     void SetUp() override {

@@ -1,7 +1,6 @@
-#include "game/crowd/PnjOther.h"
-
 #include <gtest/gtest.h>
 
+#include "game/crowd/PnjOther.h"
 #include "game/flow/GameManager.h"
 #include "platform/engine/Scene.h"
 
@@ -11,7 +10,7 @@ namespace {
 // A scene with one swallowable object and a standalone game manager (no score label
 // template, so scoring changes only the numbers).
 class PnjOtherTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GameManager::instance = &gm;
         GameManager::gameOver = false;

@@ -21,7 +21,7 @@ TEST_F(FlowFixture, EndThresholdsAreStrict) {
         TearDown();
         SetUp();
         holdSize(1.0f);
-        if (c.pastFinish) moveHoleTo(80.0f);
+        if (c.pastFinish) moveHoleTo(90.0f);
         frames(1);  // the frame that notices the bonus zone
         gm->holeSize = c.size;
         frames(1);

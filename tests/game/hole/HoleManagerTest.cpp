@@ -75,6 +75,21 @@ TEST_F(HoleManagerTest, BodyOverTheOpeningFallsAndOneBesideItRestsThenGroundTake
     EXPECT_FALSE(pg::Physics::getIgnoreCollision(*far->getComponent<pg::Collider>(), *ground));
 }
 
+TEST_F(HoleManagerTest, GrowingHoleStillReportsTheExitOfABodyLeavingIt) {
+    pg::GameObject* beside = crate(Vec3(19.12f + 0.62f, 0.1f, 20.0f));
+    auto* bc = beside->getComponent<pg::Collider>();
+    steps(5);
+    ASSERT_TRUE(pg::Physics::getIgnoreCollision(*bc, *ground));
+    // The volume is rebuilt at every step while the size animates, and moves off.
+    for (int i = 0; i < 40; ++i) {
+        placeHole(Vec3(19.12f, 0.0f, 20.0f + 0.1f * static_cast<float>(i)),
+                  1.0f + 0.01f * static_cast<float>(i % 5));
+        steps(1);
+    }
+    EXPECT_FALSE(pg::Physics::getIgnoreCollision(*bc, *ground));
+    EXPECT_NEAR(beside->transform().position().y, 0.1f, 0.02f);
+}
+
 TEST_F(HoleManagerTest, RebuildsOnlyWhenTheHoleMovedOrGrew) {
     const int before = manager->rebuildCount();
     steps(5);

@@ -1,5 +1,6 @@
 #include "game/meta/RewardEffect.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -222,7 +223,9 @@ int storedDiams(const std::string& dir) {
 // The whole road in the real program: a headless run that completes its level adds the
 // run's "diamonds" to the banked "NbDiams".
 TEST(RewardEffect, AHeadlessCompletedLevelBanksItsDiamonds) {
-    const std::string dir = ::testing::TempDir() + "pg-reward-banking";
+    // Unique per process: suites of several checkouts may run at the same time.
+    const std::string dir =
+        ::testing::TempDir() + "pg-reward-banking-" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     pg::PlayerPrefs::open(dir);
     pg::PlayerPrefs::setInt("NbDiams", 50);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "game/scene/Tuning.h"
 #include "game/crowd/Components.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelComplete.h"
@@ -83,13 +84,13 @@ TEST_F(HoleContentTest, HoleTrailsTheBallAndEverythingFollowsTheFollower) {
     EXPECT_GT(b.z, 5.0f);
     // Steady chase: the follower's speed equals the ball's at d = 0.1 + 0.7 v / speed value,
     // here read after the follower's own move of this frame (about v / 60).
-    const float expected = 0.1f + 0.7f * 3.2f / gm->speedValue() - 3.2f / 60.0f;
+    const float expected = 0.1f + 0.7f * game::tuning::kBallSpeed / gm->speedValue() - game::tuning::kBallSpeed / 60.0f;
     EXPECT_NEAR(glm::distance(b, f), expected, 0.04f);
     const Vec3 hole = em().getComponent<pg::ecs::Translation>(holeEntity()).value;
     EXPECT_NEAR(hole.x, f.x, 1e-4f);
     EXPECT_NEAR(hole.z, f.z, 1e-4f);
     // The game manager moves the mask before the follower's step: one frame behind.
-    EXPECT_NEAR(glm::distance(gm->HoleMask->transform().position(), f), 3.2f / 60.0f, 0.01f);
+    EXPECT_NEAR(glm::distance(gm->HoleMask->transform().position(), f), game::tuning::kBallSpeed / 60.0f, 0.01f);
     EXPECT_EQ(gm->holeForObj->transform().position(), gm->HoleMask->transform().position());
 }
 

@@ -1,7 +1,6 @@
-#include "platform/anim/MeshAnimator.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/anim/MeshAnimator.h"
 #include "platform/engine/Scene.h"
 
 namespace pg::anim {

@@ -1,9 +1,9 @@
-#include "platform/audio/Audio.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "platform/audio/Audio.h"
 
 namespace {
 

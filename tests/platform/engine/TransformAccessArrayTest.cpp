@@ -1,9 +1,8 @@
-#include "platform/engine/TransformAccessArray.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/ecs/TransformJobs.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/TransformAccessArray.h"
 
 namespace pg {
 namespace {

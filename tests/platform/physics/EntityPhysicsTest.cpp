@@ -104,6 +104,10 @@ TEST_F(EntityPhysicsTest, DynamicBodyRestsOnAStaticOne) {
     Entity b = body(Vec3(0, 1, 0), box(Vec3(0.5f)));
     frames(120);
     EXPECT_NEAR(em.getComponent<Translation>(b).value.y, 0.25f, 0.02f);
+    // The floor grows taller under it: the box ends up on the new top.
+    em.setComponent(floor, box(Vec3(10, 2, 10)));
+    frames(120);
+    EXPECT_NEAR(em.getComponent<Translation>(b).value.y, 0.75f, 0.02f);
 }
 
 TEST_F(EntityPhysicsTest, TriggerEventsFollowTheCollisionFilter) {
@@ -181,6 +185,13 @@ TEST_F(EntityPhysicsTest, ReplacedColliderTakesEffectAtTheNextBuildAndIsReleased
     frames(1);
     EXPECT_TRUE(hasEvent(h, e));
     EXPECT_EQ(build.physicsWorld().shapesCreated(), made + 1);
+    // Narrow again: the pair reports nothing from the next step on.
+    em.setComponent(h, cylinder(0.1f, 1.0f, f, trig));
+    frames(1);
+    EXPECT_FALSE(hasEvent(h, e));
+    em.setComponent(h, cylinder(0.5f, 1.0f, f, trig));
+    frames(1);
+    EXPECT_TRUE(hasEvent(h, e));
 
     // Replaced every frame for a long time: still one shape per body.
     for (int i = 0; i < 2000; ++i) {

@@ -126,6 +126,28 @@ TEST_F(PhysicsWorldTest, TriggerReportsEnterStayExitToBothSides) {
     EXPECT_NEAR(mover->transform().position().z, 10.0f, 1e-2f);
 }
 
+TEST_F(PhysicsWorldTest, ATriggerResizedEveryStepReportsOneEnterAndItsExit) {
+    auto* zone = scene.createObject("Zone");
+    zone->transform().setPosition(Vec3(0, 0, 5));
+    auto* zc = zone->addComponent<pg::BoxCollider>();
+    zc->size = Vec3(2, 2, 2);
+    zc->isTrigger = true;
+    auto* zoneLog = zone->addComponent<TriggerLog>();
+    auto* mover = box("Mover", Vec3(0, 0, 0));
+    auto* rb = mover->getComponent<pg::Rigidbody>();
+    rb->useGravity = false;
+    rb->setVelocity(Vec3(0, 0, 5));
+    for (int i = 0; i < 100; ++i) {
+        // Breathes like the hole does, by scale and by size.
+        zone->transform().setLocalScale(Vec3(1.0f + 0.05f * static_cast<float>(i % 3)));
+        zc->size = Vec3(2.0f + 0.01f * static_cast<float>(i % 2));
+        steps(1);
+    }
+    EXPECT_EQ(zoneLog->events,
+              (std::vector<std::string>{"enter Mover", "stay Mover", "exit Mover"}));
+    EXPECT_EQ(world.liveShapeCount(), 2u);
+}
+
 TEST_F(PhysicsWorldTest, TwoStaticCollidersNeverMeetButAKinematicOneDoes) {
     auto* zone = scene.createObject("Zone");
     auto* zc = zone->addComponent<pg::BoxCollider>();
@@ -312,6 +334,39 @@ TEST_F(PhysicsWorldTest, FreezeRotationKeepsABodyUpright) {
               5.0f);
 }
 
+TEST_F(PhysicsWorldTest, RestingBodyIsWokenByAKinematicTriggerAndAnIgnore) {
+    auto* g = ground();
+    auto* b = box("Sleeper", Vec3(0, 0.25f, 0));
+    steps(200);  // long enough to fall asleep
+    auto* zone = scene.createObject("Zone");
+    zone->transform().setPosition(Vec3(10, 0, 0));
+    auto* zc = zone->addComponent<pg::BoxCollider>();
+    zc->size = Vec3(2);
+    zc->isTrigger = true;
+    zone->addComponent<pg::Rigidbody>()->isKinematic = true;
+    auto* log = zone->addComponent<TriggerLog>();
+    steps(2);
+    zone->transform().setPosition(Vec3(0, 0, 0));
+    steps(1);
+    ASSERT_FALSE(log->events.empty());
+    EXPECT_EQ(log->events.front(), "enter Sleeper");
+    pg::Physics::ignoreCollision(*b->getComponent<pg::Collider>(), *g->getComponent<pg::Collider>());
+    steps(30);
+    EXPECT_LT(b->transform().position().y, -0.5f);
+}
+
+TEST_F(PhysicsWorldTest, StaticSceneryIsNotReportedToTriggers) {
+    ground();
+    auto* zone = scene.createObject("Zone");
+    auto* zc = zone->addComponent<pg::BoxCollider>();
+    zc->size = Vec3(2);
+    zc->isTrigger = true;
+    zone->addComponent<pg::Rigidbody>()->isKinematic = true;
+    auto* log = zone->addComponent<TriggerLog>();
+    steps(3);
+    EXPECT_TRUE(log->events.empty());
+}
+
 // --- 2D polygon ------------------------------------------------------------------
 
 float meshArea(const pg::Mesh& m) {
@@ -355,6 +410,119 @@ TEST(PolygonCollider2D, OutlineMinusHoleToTriangles) {
         EXPECT_EQ(mesh->indices.size() % 3, 0u) << c.name;
         for (Vec3 p : mesh->positions) EXPECT_FLOAT_EQ(p.z, 0.0f) << c.name;
     }
+}
+
+bool insidePolygon(Vec2 p, const std::vector<Vec2>& poly) {
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
+            p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+            in = !in;
+    return in;
+}
+
+std::vector<Vec2> ngon(Vec2 c, float r, int n, float turn = 0.0f) {
+    std::vector<Vec2> out;
+    for (int i = 0; i < n; ++i) {
+        const float a = turn + 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+        out.push_back(c + r * Vec2(std::cos(a), std::sin(a)));
+    }
+    return out;
+}
+
+// Whatever way a shape is cut (ear clipping for a convex outline with holes inside it,
+// Clipper and the tessellator otherwise), its triangles face +z and cover every point of
+// the outline outside the holes exactly once.
+TEST(PolygonCollider2D, TrianglesCoverTheOutlineMinusItsHolesOnce) {
+    pg::Scene scene("Polygon");
+    auto* poly = scene.createObject("Ground2D")->addComponent<pg::PolygonCollider2D>();
+    const std::vector<Vec2> street = {Vec2(-0.88f, -40), Vec2(39.12f, -40), Vec2(39.12f, 150),
+                                      Vec2(-0.88f, 150)};
+    const std::vector<Vec2> lShape = {Vec2(-3, -3), Vec2(3, -3), Vec2(3, -1), Vec2(-1, -1),
+                                      Vec2(-1, 3), Vec2(-3, 3)};
+    std::vector<Vec2> star;
+    for (int i = 0; i < 10; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 10.0f;
+        star.push_back(Vec2(2, 2) + (i % 2 ? 0.7f : 2.0f) * Vec2(std::cos(a), std::sin(a)));
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Vec2>> paths;
+    };
+    const Case cases[] = {
+        {"street, no hole", {street}},
+        {"street, the hole", {street, ngon(Vec2(19.12f, 12.3f), 0.64f, 32)}},
+        {"street, a big hole", {street, ngon(Vec2(21.5f, 80.0f), 6.5f, 32, 0.1f)}},
+        {"clockwise outline", {{Vec2(-5, -5), Vec2(-5, 5), Vec2(5, 5), Vec2(5, -5)},
+                               ngon(Vec2(0, 0), 1.0f, 7)}},
+        {"two holes side by side", {square(Vec2(0, 0), 5.0f), ngon(Vec2(-2, 0), 1.0f, 9),
+                                    ngon(Vec2(2, 0.5f), 1.2f, 12)}},
+        {"three holes one above another", {square(Vec2(0, 0), 5.0f), square(Vec2(0, -3), 0.8f),
+                                           square(Vec2(0.4f, 0), 0.8f), square(Vec2(0, 3), 0.8f)}},
+        {"non-convex hole", {square(Vec2(0, 0), 5.0f), lShape}},
+        {"star hole", {square(Vec2(0, 0), 5.0f), star}},
+        {"non-convex outline", {lShape, square(Vec2(-2, -2), 0.5f)}},
+        {"hole crossing the outline", {square(Vec2(0, 0), 5.0f), ngon(Vec2(5, 0), 1.0f, 16)}},
+        {"overlapping holes", {square(Vec2(0, 0), 5.0f), square(Vec2(0, 0), 1.0f),
+                               square(Vec2(1, 1), 1.0f)}},
+    };
+    for (const Case& c : cases) {
+        poly->setPathCount(static_cast<int>(c.paths.size()));
+        for (std::size_t i = 0; i < c.paths.size(); ++i)
+            poly->setPath(static_cast<int>(i), c.paths[i]);
+        auto mesh = poly->createMesh(false, false);
+        ASSERT_EQ(mesh->indices.size() % 3, 0u) << c.name;
+        ASSERT_FALSE(mesh->indices.empty()) << c.name;
+        auto at = [&](std::size_t i) { return Vec2(mesh->positions[mesh->indices[i]]); };
+        for (std::size_t t = 0; t < mesh->indices.size(); t += 3) {
+            const Vec2 a = at(t), b = at(t + 1), d = at(t + 2);
+            EXPECT_GT((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x), 0.0f) << c.name;
+        }
+        // Sample a grid over the outline's box.
+        Vec2 lo = c.paths[0][0], hi = lo;
+        for (Vec2 p : c.paths[0]) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        int wrong = 0;
+        for (int i = 0; i < 61; ++i)
+            for (int j = 0; j < 97; ++j) {
+                const Vec2 p(lo.x + (hi.x - lo.x) * (static_cast<float>(i) + 0.37f) / 61.0f,
+                             lo.y + (hi.y - lo.y) * (static_cast<float>(j) + 0.61f) / 97.0f);
+                bool expected = insidePolygon(p, c.paths[0]);
+                for (std::size_t h = 1; h < c.paths.size(); ++h)
+                    if (insidePolygon(p, c.paths[h])) expected = false;
+                int covered = 0;
+                for (std::size_t t = 0; t < mesh->indices.size(); t += 3) {
+                    const Vec2 a = at(t), b = at(t + 1), d = at(t + 2);
+                    auto side = [&](Vec2 u, Vec2 v) {
+                        return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x);
+                    };
+                    if (side(a, b) > 0 && side(b, d) > 0 && side(d, a) > 0) ++covered;
+                }
+                if (covered != (expected ? 1 : 0)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+}
+
+TEST(PolygonCollider2D, ARecycledMeshHandsOverItsBuffersOnly) {
+    pg::Scene scene("Polygon");
+    auto* poly = scene.createObject("Ground2D")->addComponent<pg::PolygonCollider2D>();
+    poly->setPath(0, square(Vec2(0, 0), 5.0f));
+    poly->setPath(1, square(Vec2(0, 0), 1.0f));
+    auto first = poly->createMesh(false, false);
+    const auto id = first->id;
+    poly->setPath(1, square(Vec2(1, 0), 1.0f));
+    auto second = poly->createMesh(false, false, first.get());
+    EXPECT_TRUE(first->positions.empty());
+    EXPECT_TRUE(first->indices.empty());
+    EXPECT_NE(second->id, id);
+    EXPECT_EQ(second->name, "PolygonCollider2D");
+    ASSERT_EQ(second->subMeshes.size(), 1u);
+    EXPECT_EQ(second->subMeshes[0].indexCount, second->indices.size());
+    EXPECT_NEAR(meshArea(*second), 96.0f, 1e-3f);
+    EXPECT_NEAR(second->boundsMax.x, 5.0f, 1e-4f);
 }
 
 TEST(PolygonCollider2D, BodyPoseAndScaleApply) {

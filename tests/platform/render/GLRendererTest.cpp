@@ -1,5 +1,3 @@
-#include "platform/render/GLRenderer.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/GUI.h"
 #include "platform/engine/Screen.h"
+#include "platform/render/GLRenderer.h"
 #include "tests/platform/render/RenderFixture.h"
 #include "tests/support/Harness.h"
 
@@ -45,7 +44,8 @@ Rendered renderScene(Offscreen& gl, const StreetScene& street, const std::string
     EXPECT_TRUE(gl.renderer->lastCaptureWritten());
     out.stats = gl.renderer->stats();
     EXPECT_TRUE(out.image.load(path.string())) << path;
-    if (pg::Camera* c = pg::Camera::main()) out.holeOnScreen = c->worldToScreenPoint(street.holePosition);
+    if (pg::Camera* c = pg::Camera::main())
+        out.holeOnScreen = c->worldToScreenPoint(street.holePosition);
     // PG_KEEP_CAPTURES=1 leaves the images for a look.
     if (!std::getenv("PG_KEEP_CAPTURES")) fs::remove(path);
     pg::Engine::setRenderer(nullptr);
@@ -53,7 +53,7 @@ Rendered renderScene(Offscreen& gl, const StreetScene& street, const std::string
 }
 
 class GLRendererTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         gl_ = new Offscreen();
         if (!gl_->open()) GTEST_SKIP() << "no offscreen GL: " << gl_->error;
@@ -87,8 +87,8 @@ TEST_F(GLRendererTest, CaptureShowsSkyHoleAndStreetAtTheVirtualScreenSize) {
     ASSERT_GT(hy, 0);
     ASSERT_LT(hy, 960);
     const unsigned char* hole = r.image.at(hx, hy);
-    EXPECT_LT(hole[0] + hole[1] + hole[2], 3 * 70) << int(hole[0]) << "," << int(hole[1]) << ","
-                                                   << int(hole[2]);
+    EXPECT_LT(hole[0] + hole[1] + hole[2], 3 * 70)
+        << int(hole[0]) << "," << int(hole[1]) << "," << int(hole[2]);
     // Beside the hole the street is drawn, brighter.
     const unsigned char* street1 = r.image.at(std::max(1, hx - 230), hy + 40);
     EXPECT_GT(street1[0] + street1[1] + street1[2], hole[0] + hole[1] + hole[2] + 90);

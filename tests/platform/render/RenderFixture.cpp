@@ -24,7 +24,8 @@ bool Image::load(const std::string& path) {
     int n = 0;
     unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
     if (!data) return false;
-    rgba.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    rgba.assign(data,
+                data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     stbi_image_free(data);
     return true;
 }
@@ -68,7 +69,8 @@ void StreetScene::build(pg::Scene& s) const {
         o->transform().setPosition(
             Vec3(19.12f - 2.4f + 0.3f * static_cast<float>(i % 17), 0.0f,
                  holePosition.z + 2.0f + 0.45f * static_cast<float>(i / 17)));
-        auto* r = game::models::attach(o, figureMesh, shirts[static_cast<std::size_t>(i % colours)]);
+        auto* r =
+            game::models::attach(o, figureMesh, shirts[static_cast<std::size_t>(i % colours)]);
         r->materials = {shirts[static_cast<std::size_t>(i % colours)], skin};
     }
 }

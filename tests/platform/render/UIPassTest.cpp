@@ -1,6 +1,6 @@
-#include "platform/render/UIPass.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/render/UIPass.h"
 
 namespace {
 
@@ -16,12 +16,14 @@ TEST(UIPassRichText, TagsSetColourSizeAndWeight) {
         pg::Color firstColor;
     };
     const Case cases[] = {
-        {"<color=white><size=19><b>FPS: 60.00</b></size></color>", {"FPS: 60.00"}, 19.0f, true,
+        {"<color=white><size=19><b>FPS: 60.00</b></size></color>",
+         {"FPS: 60.00"},
+         19.0f,
+         true,
          pg::Color(1.0f)},
         {"plain", {"plain"}, 0.0f, false, base},
         {"<b>A</b>B", {"A", "B"}, 0.0f, true, base},
-        {"<color=#ff0000>red</color> rest", {"red", " rest"}, 0.0f, false,
-         pg::Color(1, 0, 0, 1)},
+        {"<color=#ff0000>red</color> rest", {"red", " rest"}, 0.0f, false, pg::Color(1, 0, 0, 1)},
         // Unknown tags and broken ones are text.
         {"<wave>x", {"<wave>x"}, 0.0f, false, base},
         {"a < b", {"a < b"}, 0.0f, false, base},

@@ -1,12 +1,12 @@
-#include "platform/render/Window.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/render/Window.h"
 
 namespace {
 
 // Events pushed into SDL's queue reach the input source as they would from a real window.
 class WindowInputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pg::render::WindowConfig cfg;
         cfg.offscreen = true;
