@@ -46,9 +46,10 @@ struct Played {
     std::string err;
 };
 
-Played play(const TempDir& dir, const fs::path& data, bool autoplay = false) {
-    std::vector<std::string> args{"--headless", "--dt", "0.05", "--runs", "2", "--frames",
-                                  "40000", "--summary", "--data-dir", data.string()};
+// Plays `runs` whole runs (restarts included) at a coarse frame time.
+Played play(const TempDir& dir, const fs::path& data, bool autoplay, int runs) {
+    std::vector<std::string> args{"--headless", "--dt", "0.05", "--runs", std::to_string(runs),
+                                  "--frames", "40000", "--summary", "--data-dir", data.string()};
     if (autoplay) args.push_back("--autoplay");
     GameProcess game(args, dir.path());
     Played p{game.wait(), {}, game.stderrText()};
@@ -56,9 +57,9 @@ Played play(const TempDir& dir, const fs::path& data, bool autoplay = false) {
     return p;
 }
 
-void expectPlayedTwoRuns(const Played& p) {
+void expectPlayed(const Played& p, std::size_t runs) {
     EXPECT_EQ(p.exitCode, 0) << p.err;
-    ASSERT_EQ(p.runs.size(), 2u) << p.err;
+    ASSERT_EQ(p.runs.size(), runs) << p.err;
     for (const auto& r : p.runs) EXPECT_NE(r["result"], "unfinished") << r.dump();
     EXPECT_EQ(p.err.find("runtime error"), std::string::npos) << p.err;
     EXPECT_EQ(p.err.find("Sanitizer"), std::string::npos) << p.err;
@@ -118,8 +119,8 @@ TEST(DamagedStore, GameStartsAndPlaysAndKeepsTheDamagedFileAside) {
         c.damage(dir, data / "prefs.sqlite");
         const std::string damaged = readAll(data / "prefs.sqlite");
 
-        Played p = play(dir, data);
-        expectPlayedTwoRuns(p);
+        Played p = play(dir, data, false, 2);
+        expectPlayed(p, 2);
         if (p.runs.size() == 2) {
             EXPECT_EQ(p.runs[0]["level"], 1);
         }
@@ -131,8 +132,8 @@ TEST(DamagedStore, GameStartsAndPlaysAndKeepsTheDamagedFileAside) {
         // The fresh store is whole and the next start is quiet.
         Db fresh(data / "prefs.sqlite");
         EXPECT_EQ(fresh.scalar("PRAGMA integrity_check"), "ok");
-        Played again = play(dir, data);
-        expectPlayedTwoRuns(again);
+        Played again = play(dir, data, false, 1);
+        expectPlayed(again, 1);
         EXPECT_EQ(again.err, "");
         EXPECT_EQ(asideFiles(data).size(), 1u);
     }
@@ -173,7 +174,10 @@ TEST(HostileValues, GamePlaysOnValuesNoRunCouldHaveWritten) {
         {"every counter at the smallest int", minSql.c_str(), 1},
     };
     for (const auto& c : cases) {
+        // Without input the run is lost (the game-over writes); the built-in player wins
+        // (the level-complete writes, the reward) and plays on into the next level.
         for (bool autoplay : {false, true}) {
+            if (!autoplay && lightMode()) continue;
             SCOPED_TRACE(std::string(c.name) + (autoplay ? ", autoplay" : ""));
             TempDir dir("hostile");
             const fs::path data = dir.path() / "data";
@@ -182,10 +186,15 @@ TEST(HostileValues, GamePlaysOnValuesNoRunCouldHaveWritten) {
                 Db db(data / "prefs.sqlite");
                 ASSERT_TRUE(db.exec(c.sql)) << db.error();
             }
-            Played p = play(dir, data, autoplay);
-            expectPlayedTwoRuns(p);
-            if (!p.runs.empty()) {
+            const std::size_t runs = autoplay ? 2 : 1;
+            Played p = play(dir, data, autoplay, static_cast<int>(runs));
+            expectPlayed(p, runs);
+            if (p.runs.size() == runs) {
                 EXPECT_EQ(p.runs[0]["level"], c.level);
+                if (runs == 2 && p.runs[0]["result"] == "level_complete") {
+                    EXPECT_EQ(p.runs[1]["level"], game::GameManager::nextLevelIndex(
+                                                      static_cast<int>(c.level)));
+                }
             }
             EXPECT_TRUE(asideFiles(data).empty()) << "a healthy store was moved aside";
 

@@ -103,9 +103,9 @@ std::string integrity(const fs::path& file) {
 enum class Moment { MidSave, AfterAnEnd, InARun, AtStart };
 
 Moment momentFor(int i) {
-    switch (i % 10) {
+    switch (i % 5) {
         case 0: return Moment::MidSave;
-        case 5: return Moment::AfterAnEnd;
+        case 2: return Moment::AfterAnEnd;
         case 3: return Moment::InARun;
         default: return Moment::AtStart;
     }
@@ -124,7 +124,7 @@ TEST(KillNine, EndOfRunKeysLandTogetherAndTheStoreStaysWhole) {
         ASSERT_EQ(first.wait(), 0) << first.stderrText();
     }
 
-    const int kills = lightMode() ? 20 : 50;
+    const int kills = lightMode() ? 25 : 50;
     std::random_device rd;
     const unsigned seedValue = rd();
     std::mt19937 rng(seedValue);
@@ -135,7 +135,7 @@ TEST(KillNine, EndOfRunKeysLandTogetherAndTheStoreStaysWhole) {
 
     for (int i = 0; i < kills; ++i) {
         const Moment moment = momentFor(i);
-        const bool autoplay = ((i / 10) % 2 == 1) != (i % 10 == 5);
+        const bool autoplay = (i / 5) % 2 == 1;
         SCOPED_TRACE("kill " + std::to_string(i) + (autoplay ? " (autoplay)" : ""));
 
         // Values no end of run writes, so that every key shows whether it moved.
@@ -230,7 +230,7 @@ TEST(KillNine, EndOfRunKeysLandTogetherAndTheStoreStaysWhole) {
     std::cout << "kills " << kills << ", run ends recorded " << endsSeen
               << ", kills inside an end-of-run save " << landedInsideSave << " (with a hot journal "
               << midSaveWithJournal << "), last save landed " << savesLanded << "\n";
-    EXPECT_EQ(midSaveWithJournal, (kills + 9) / 10);
+    EXPECT_EQ(midSaveWithJournal, (kills + 4) / 5);
 
     // After all that, the game still starts on the store and plays.
     GameProcess game({"--headless", "--dt", "0.05", "--frames", "200", "--summary",

@@ -31,9 +31,9 @@ using namespace std::chrono_literals;
 TEST(LongRun, ResidentMemoryStaysFlatOverAHundredThousandFrames) {
     const long frames = lightMode() ? 10000 : 100000;
     const long early = 1000;
-    // A short frame time keeps the cost per frame low (the scene's physics steps every few
-    // frames) while still playing whole runs, level ends and restarts included.
-    const std::string dt = "0.002";
+    // The window's frame time: a run is some two thousand frames, so the session plays
+    // dozens of runs, their ends and their restarts.
+    const std::string dt = "0.0166667";
     TempDir dir("longrun");
     const fs::path seedData = dir.path() / "seed";
     {
