@@ -177,7 +177,7 @@ int runHeadless(const Options& o) {
     Autoplay autoplay;
     long long lastFrame = o.frames;
     if (capturing) lastFrame = lastFrame < 0 ? o.captureFrame : std::min(lastFrame, o.captureFrame);
-    bool captured = false;
+    bool captured = false, reachedCapture = false;
     std::uint64_t lastManager = 0;
     for (; lastFrame < 0 || frame < lastFrame; ++frame) {
         if (o.autoplay) autoplay.drive(input);
@@ -187,6 +187,7 @@ int runHeadless(const Options& o) {
         pg::Engine::frame(static_cast<float>(o.dt));
         tracker.afterFrame();
         if (capturing && frame + 1 == o.captureFrame) {
+            reachedCapture = true;
             captured = gl->lastCaptureWritten();
             if (captured) {
                 const auto& st = gl->stats();
@@ -224,8 +225,10 @@ int runHeadless(const Options& o) {
     gl.reset();
     window.reset();
     if (capturing && !captured) {
-        std::cerr << "pitgobbler: the capture was not written (the run stopped before frame "
-                  << o.captureFrame << ")\n";
+        // A failed write has said why already.
+        if (!reachedCapture)
+            std::cerr << "pitgobbler: the capture was not written (the run stopped before frame "
+                      << o.captureFrame << ")\n";
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "game/flow/GameManager.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/analytics/Analytics.h"
@@ -26,7 +27,20 @@ void setText(pg::UIText* t, const std::string& s) {
 void setActive(pg::GameObject* o, bool on) {
     if (o) o->setActive(on);
 }
+// Scores and counters come from the store as they were read, so a damaged or hand-edited
+// store can hold values near the limits: sums stop at the limit instead of overflowing.
+int saturatingAdd(int a, int b) {
+    int r = 0;
+    if (!__builtin_add_overflow(a, b, &r)) return r;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
 }  // namespace
+
+int GameManager::nextLevelIndex(int level) {
+    // Past the largest level the numbering starts again at level 1, whose layout is the
+    // same as ever; a stored level never becomes 0 or negative.
+    return level >= std::numeric_limits<int>::max() || level < 1 ? 1 : level + 1;
+}
 
 pg::Color GameManager::SetMyColor(int r, int g, int b) {
     return pg::Color(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
@@ -55,7 +69,7 @@ void GameManager::awake() {
     setText(scoreText, std::to_string(score));
     setText(bestScoreText, "BEST : " + std::to_string(bestScore));
     setText(currentLevelText, std::to_string(currentLevelIndex));
-    setText(nextLevelText, std::to_string(static_cast<std::int64_t>(currentLevelIndex) + 1));
+    setText(nextLevelText, std::to_string(nextLevelIndex(currentLevelIndex)));
 
     gameOver = false;
     levelCompleted = false;
@@ -185,7 +199,7 @@ void GameManager::addPointPf(Vec3 position, int type) {
         setText(scoreText, std::to_string(score));
         return;
     }
-    int points = type == 2 ? currentLevelIndex + 11 : currentLevelIndex + 1;
+    int points = saturatingAdd(currentLevelIndex, type == 2 ? 11 : 1);
     if (pg::GameObject* label = makeLabel(position)) {
         auto* text = label->getComponent<pg::TextMesh>();
         if (text) text->text = std::to_string(points);
@@ -198,10 +212,10 @@ void GameManager::addPointPf(Vec3 position, int type) {
             label->transform().setLocalScale(Vec3(0.9f));
         }
     }
-    score += points;
+    score = saturatingAdd(score, points);
     setText(scoreText, std::to_string(score));
     nbsize += 1.0f;
-    if (!isBonusActive) nbEntityEat += 1;
+    if (!isBonusActive) nbEntityEat = saturatingAdd(nbEntityEat, 1);
 }
 
 void GameManager::addOtherPoint(Vec3 position, int type) {
@@ -216,7 +230,7 @@ void GameManager::addOtherPoint(Vec3 position, int type) {
     int diamonds = 0;
     switch (type) {
         case 0:
-            points = currentLevelIndex + 1;
+            points = saturatingAdd(currentLevelIndex, 1);
             if (label) label->transform().setLocalScale(Vec3(0.6f));
             if (text) text->color = SetMyColor(241, 0, 18);
             break;
@@ -229,13 +243,13 @@ void GameManager::addOtherPoint(Vec3 position, int type) {
             points = 10;
             break;
         default:
-            points = currentLevelIndex + 16;
+            points = saturatingAdd(currentLevelIndex, 16);
             if (label) label->transform().setLocalScale(Vec3(0.9f));
             if (text) text->color = SetMyColor(0, 49, 255);
             break;
     }
     if (text) text->text = std::to_string(points);
-    score += points;
+    score = saturatingAdd(score, points);
     setText(scoreText, std::to_string(score));
     nbsize += grow;
     currentNbDiams += diamonds;
@@ -368,10 +382,7 @@ pg::Routine GameManager::goLevelCompletePopup() {
     {
         pg::PrefsBatch batch;
         pg::PlayerPrefs::setInt("Score", score);
-        // Wraps rather than overflowing on a store that holds the largest level.
-        pg::PlayerPrefs::setInt(
-            "CurrentLevelIndex",
-            static_cast<int>(static_cast<std::uint32_t>(currentLevelIndex) + 1u));
+        pg::PlayerPrefs::setInt("CurrentLevelIndex", nextLevelIndex(currentLevelIndex));
         pg::PlayerPrefs::setFloat("SaveencreAmount", encre ? encre->encreAmount : 0.0f);
         pg::PlayerPrefs::setInt("SaveencreLvlHole", encre ? encre->lvlHole : 2);
         pg::PlayerPrefs::setInt("NbBonus", nbEntityEat);

@@ -100,6 +100,8 @@ public:
     pg::Routine goBonus();
     // Rebuilds the default entity world and reloads "GameScene" (from the next frame).
     static void restart();
+    // The level that follows `level`: one more, and level 1 after the largest int.
+    static int nextLevelIndex(int level);
 
     // The speed value shown by the shop and followed by the follower.
     float speedValue() const { return speedBase + speedLvl * 0.02f; }

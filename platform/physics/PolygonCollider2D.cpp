@@ -592,6 +592,16 @@ std::shared_ptr<Mesh> PolygonCollider2D::createMesh(bool useBodyPosition, bool u
 
     // Geometry in the collider's own plane, with its offset and its object's scale.
     const Vec3 scale = transform().lossyScale();
+    // Points that no collider of ours reaches (a body thrown away by runaway values) leave
+    // the collider without triangles: on the 0.1 mm grid the ear clipper's 64-bit products
+    // are exact only up to a few kilometres, and Clipper throws on larger coordinates.
+    constexpr float kMaxCoordinate = 5000.0f;
+    for (const auto& path : paths_)
+        for (Vec2 v : path) {
+            const Vec2 p = (v + offset) * Vec2(scale.x, scale.y);
+            if (!(std::abs(p.x) <= kMaxCoordinate && std::abs(p.y) <= kMaxCoordinate))
+                return mesh;
+        }
     const Quat rot = useBodyRotation ? transform().rotation() : identityQuat();
     const Vec3 pos = useBodyPosition ? transform().position() : Vec3(0.0f);
     const Vec3 normal = rot * Vec3(0.0f, 0.0f, 1.0f);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "platform/prefs/SqliteDb.h"
 
@@ -57,14 +58,23 @@ Store& store() {
 
 const std::vector<std::string> kProbes = {
     "SELECT key, value FROM int_prefs LIMIT 1", "SELECT key, value FROM float_prefs LIMIT 1"};
+// Declared column types decide what SQLite keeps: a value column of another type would turn
+// every write into text that reads back as missing, so such a store is not ours.
+const std::vector<std::string> kChecks = {
+    "SELECT count(*) = 2 FROM pragma_table_info('int_prefs') WHERE "
+    "(name = 'key' AND upper(type) = 'TEXT' AND pk = 1) OR "
+    "(name = 'value' AND upper(type) = 'INTEGER' AND pk = 0)",
+    "SELECT count(*) = 2 FROM pragma_table_info('float_prefs') WHERE "
+    "(name = 'key' AND upper(type) = 'TEXT' AND pk = 1) OR "
+    "(name = 'value' AND upper(type) = 'REAL' AND pk = 0)"};
 
 bool openAt(const std::string& path) {
     Store& s = store();
     s.finalize();
     s.batchDepth = 0;
-    if (!s.db.open(path, kSchema, kProbes, "preferences")) {
+    if (!s.db.open(path, kSchema, kProbes, "preferences", kChecks)) {
         // Play on with a store in memory: nothing is saved, nothing breaks.
-        s.db.open(":memory:", kSchema, kProbes, "preferences");
+        s.db.open(":memory:", kSchema, kProbes, "preferences", kChecks);
         s.inMemory = true;
         s.prepare();
         return false;
@@ -154,7 +164,9 @@ float PlayerPrefs::getFloat(const std::string& key, float defaultValue) {
         int t = sqlite3_column_type(s.getFloat, 0);
         if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) {
             double v = sqlite3_column_double(s.getFloat, 0);
-            if (std::isfinite(v)) result = static_cast<float>(v);
+            // Beyond the float range the conversion would be undefined: not ours either.
+            if (std::isfinite(v) && std::abs(v) <= std::numeric_limits<float>::max())
+                result = static_cast<float>(v);
         }
     }
     sqlite3_reset(s.getFloat);
@@ -175,6 +187,20 @@ void PlayerPrefs::setInt(const std::string& key, int value) {
 }
 
 void PlayerPrefs::setFloat(const std::string& key, float value) {
+    if (!std::isfinite(value)) {
+        // SQLite keeps no NaN (it would become NULL and fail the write, and with it the
+        // whole batch), and a read treats any non-finite value as missing: store it as
+        // missing, so that the next read gives the caller's default either way.
+        write(key.c_str(), [&](Store& s) {
+            for (sqlite3_stmt* del : {s.delFloat, s.delInt}) {
+                sqlite3_bind_text(del, 1, key.c_str(), static_cast<int>(key.size()),
+                                  SQLITE_STATIC);
+                if (!step(del)) return false;
+            }
+            return true;
+        });
+        return;
+    }
     write(key.c_str(), [&](Store& s) {
         sqlite3_bind_text(s.setFloat, 1, key.c_str(), static_cast<int>(key.size()),
                           SQLITE_STATIC);

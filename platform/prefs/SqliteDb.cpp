@@ -9,7 +9,8 @@ namespace pg {
 namespace fs = std::filesystem;
 
 bool SqliteDb::tryOpen(const std::string& path, const std::string& schema,
-                       const std::vector<std::string>& probes, std::string& why) {
+                       const std::vector<std::string>& probes,
+                       const std::vector<std::string>& checks, std::string& why) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         why = db_ ? sqlite3_errmsg(db_) : "cannot open";
@@ -48,17 +49,30 @@ bool SqliteDb::tryOpen(const std::string& path, const std::string& schema,
         }
         sqlite3_finalize(st);
     }
+    for (const auto& c : checks) {
+        bool fits = false;
+        if (sqlite3_prepare_v2(db_, c.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_INTEGER)
+            fits = sqlite3_column_int64(st, 0) != 0;
+        sqlite3_finalize(st);
+        if (!fits) {
+            why = "unexpected layout: tables with other columns or column types";
+            close();
+            return false;
+        }
+    }
     return true;
 }
 
 bool SqliteDb::open(const std::string& path, const std::string& schema,
-                    const std::vector<std::string>& probes, const std::string& label) {
+                    const std::vector<std::string>& probes, const std::string& label,
+                    const std::vector<std::string>& checks) {
     close();
     label_ = label;
     path_ = path;
     reported_.clear();
     std::string why;
-    if (tryOpen(path, schema, probes, why)) return true;
+    if (tryOpen(path, schema, probes, checks, why)) return true;
     if (path == ":memory:") return false;
 
     std::error_code ec;
@@ -82,7 +96,7 @@ bool SqliteDb::open(const std::string& path, const std::string& schema,
                              "started a fresh one\n",
                      label.c_str(), path.c_str(), why.c_str(), aside.c_str());
     }
-    if (tryOpen(path, schema, probes, why)) return true;
+    if (tryOpen(path, schema, probes, checks, why)) return true;
     std::fprintf(stderr, "pitgobbler: cannot create %s store %s (%s); playing without saving\n",
                  label.c_str(), path.c_str(), why.c_str());
     return false;

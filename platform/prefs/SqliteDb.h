@@ -18,9 +18,11 @@ public:
     SqliteDb& operator=(const SqliteDb&) = delete;
 
     // `schema` creates the tables; `probes` are statements that must prepare against a
-    // healthy store. `label` names the store in messages.
+    // healthy store; `checks` are queries whose first value must be a non-zero integer
+    // (column types, for instance). `label` names the store in messages.
     bool open(const std::string& path, const std::string& schema,
-              const std::vector<std::string>& probes, const std::string& label);
+              const std::vector<std::string>& probes, const std::string& label,
+              const std::vector<std::string>& checks = {});
     void close();
     bool isOpen() const { return db_ != nullptr; }
     sqlite3* handle() const { return db_; }
@@ -33,7 +35,8 @@ public:
 
 private:
     bool tryOpen(const std::string& path, const std::string& schema,
-                 const std::vector<std::string>& probes, std::string& why);
+                 const std::vector<std::string>& probes, const std::vector<std::string>& checks,
+                 std::string& why);
     sqlite3* db_ = nullptr;
     std::string path_;
     std::string label_;

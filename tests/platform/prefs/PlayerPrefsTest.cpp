@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -119,6 +120,11 @@ TEST_F(PrefsFixture, UnusableFilesAreKeptAsideAndAFreshStoreStarts) {
         {"wrong layout", [](PrefsFixture& f) {
              f.sql("CREATE TABLE int_prefs(name TEXT, amount BLOB)");
          }},
+        {"wrong column types", [](PrefsFixture& f) {
+             // Every integer written here would come back as text, and read as missing.
+             f.sql("CREATE TABLE int_prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                   "CREATE TABLE float_prefs(key TEXT PRIMARY KEY, value REAL NOT NULL);");
+         }},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -159,4 +165,27 @@ TEST_F(PrefsFixture, AReadOnlyStoreKeepsItsValuesAndTheGameGoesOn) {
     fs::permissions(store(), fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_TRUE(PlayerPrefs::open(dir.string()));
     EXPECT_EQ(PlayerPrefs::getInt("Score", 0), 5);
+}
+
+TEST_F(PrefsFixture, NonFiniteFloatsReadAsMissingAndKeepTheirBatchWhole) {
+    sql("CREATE TABLE int_prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+        "CREATE TABLE float_prefs(key TEXT PRIMARY KEY, value REAL NOT NULL);"
+        "INSERT INTO float_prefs VALUES('Inf', 1e999);"
+        "INSERT INTO float_prefs VALUES('BeyondFloat', -1e300);");
+    ASSERT_TRUE(PlayerPrefs::open(dir.string()));
+    EXPECT_FLOAT_EQ(PlayerPrefs::getFloat("Inf", 1.5f), 1.5f);
+    EXPECT_FLOAT_EQ(PlayerPrefs::getFloat("BeyondFloat", 1.5f), 1.5f);
+
+    PlayerPrefs::setFloat("SaveencreAmount", 3.0f);
+    {
+        pg::PrefsBatch batch;
+        PlayerPrefs::setInt("Score", 12);
+        PlayerPrefs::setFloat("SaveencreAmount", std::nanf(""));
+        PlayerPrefs::setFloat("Other", -INFINITY);
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(PlayerPrefs::getInt("Score", 0), 12);
+    EXPECT_FALSE(PlayerPrefs::hasKey("SaveencreAmount"));
+    EXPECT_FLOAT_EQ(PlayerPrefs::getFloat("SaveencreAmount", 0.25f), 0.25f);
+    EXPECT_FLOAT_EQ(PlayerPrefs::getFloat("Other", 0.25f), 0.25f);
 }

@@ -1,0 +1,262 @@
+#include "tests/reliability/GameProcess.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace reliability {
+
+bool lightMode() {
+    const char* v = std::getenv("PITGOBBLER_RELIABILITY_LIGHT");
+    return v && *v && std::string(v) != "0";
+}
+
+std::string binary() { return PITGOBBLER_BINARY; }
+
+// --- TempDir ---------------------------------------------------------------------------
+
+TempDir::TempDir(const std::string& tag) {
+    static std::atomic<int> counter{0};
+    path_ = fs::temp_directory_path() /
+            ("pg-rel-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // A test may have left a folder read-only.
+    for (auto it = fs::recursive_directory_iterator(path_, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+int TempDir::countStartingWith(const std::string& prefix) const {
+    int n = 0;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(path_, ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) ++n;
+    return n;
+}
+
+// --- GameProcess -----------------------------------------------------------------------
+
+GameProcess::GameProcess(const std::vector<std::string>& args, const fs::path& outputDir,
+                         Options options) {
+    static std::atomic<int> counter{0};
+    int n = ++counter;
+    out_ = outputDir / ("game-" + std::to_string(n) + ".out");
+    err_ = outputDir / ("game-" + std::to_string(n) + ".err");
+    std::string bin = binary();
+    std::vector<std::string> argv{bin};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        int fo = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fe = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fo < 0 || fe < 0) ::_exit(126);
+        ::dup2(fo, 1);
+        ::dup2(fe, 2);
+        if (options.asUser) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(*options.asUser) != 0 ||
+                ::setuid(*options.asUser) != 0)
+                ::_exit(125);
+        }
+        ::execv(bin.c_str(), cargv.data());
+        ::_exit(127);
+    }
+}
+
+GameProcess::~GameProcess() {
+    if (pid_ > 0 && !reaped_) kill();
+}
+
+bool GameProcess::running() {
+    if (pid_ <= 0 || reaped_) return false;
+    struct rusage ru {};
+    pid_t r = ::wait4(pid_, &status_, WNOHANG, &ru);
+    if (r == pid_) {
+        reaped_ = true;
+        peakRssKiB_ = ru.ru_maxrss;
+        return false;
+    }
+    return true;
+}
+
+void GameProcess::kill() {
+    if (pid_ <= 0 || reaped_) return;
+    ::kill(pid_, SIGKILL);
+    wait();
+}
+
+int GameProcess::wait(std::chrono::seconds timeout) {
+    if (pid_ <= 0) return -1;
+    if (!reaped_) {
+        bool ended = waitFor([&] { return !running(); },
+                             std::chrono::duration_cast<std::chrono::milliseconds>(timeout),
+                             std::chrono::microseconds(2000));
+        if (!ended) {
+            ::kill(pid_, SIGKILL);
+            struct rusage ru {};
+            ::wait4(pid_, &status_, 0, &ru);
+            reaped_ = true;
+            peakRssKiB_ = ru.ru_maxrss;
+        }
+    }
+    if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_)) return -WTERMSIG(status_);
+    return -1;
+}
+
+long GameProcess::rssKiB() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+std::vector<std::string> GameProcess::stdoutLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(out_);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string GameProcess::stderrText() const {
+    std::ifstream in(err_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// --- Db ----------------------------------------------------------------------------------
+
+Db::Db(const fs::path& file, bool create) {
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(db_, 10000);
+}
+
+Db::~Db() {
+    if (db_) sqlite3_close(db_);
+}
+
+bool Db::exec(const std::string& sql) {
+    return db_ && sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::vector<std::string> Db::rows(const std::string& sql) {
+    std::vector<std::string> out;
+    if (!db_) return out;
+    sqlite3_exec(
+        db_, sql.c_str(),
+        [](void* o, int n, char** vals, char**) {
+            std::string row;
+            for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(vals[i] ? vals[i] : "");
+            static_cast<std::vector<std::string>*>(o)->push_back(row);
+            return 0;
+        },
+        &out, nullptr);
+    return out;
+}
+
+std::optional<std::string> Db::scalar(const std::string& sql) {
+    auto r = rows(sql);
+    if (r.empty()) return std::nullopt;
+    return r.front();
+}
+
+std::string Db::error() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
+
+// --- ReadLock ----------------------------------------------------------------------------
+
+ReadLock::ReadLock(const fs::path& file) : db_(file) { acquire(); }
+
+ReadLock::~ReadLock() { release(); }
+
+bool ReadLock::acquire() {
+    if (held_) return true;
+    // A read inside an open transaction keeps the shared lock until the transaction ends.
+    held_ = db_.exec("BEGIN") && db_.exec("SELECT count(*) FROM sqlite_schema");
+    if (!held_) db_.exec("ROLLBACK");
+    return held_;
+}
+
+void ReadLock::release() {
+    if (!held_) return;
+    db_.exec("COMMIT");
+    held_ = false;
+}
+
+// --- Analytics outbox --------------------------------------------------------------------
+
+std::vector<Event> eventsAfter(const fs::path& dataDir, std::int64_t afterId) {
+    std::vector<Event> out;
+    fs::path file = dataDir / "analytics.sqlite";
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return out;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT id, status, progression2, score FROM events WHERE id > ?1 "
+                           "ORDER BY id",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(st, 1, afterId);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            Event e;
+            e.id = sqlite3_column_int64(st, 0);
+            auto text = [&](int c) {
+                const unsigned char* t = sqlite3_column_text(st, c);
+                return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+            };
+            e.status = text(1);
+            e.level = text(2);
+            if (sqlite3_column_type(st, 3) != SQLITE_NULL) e.score = sqlite3_column_int64(st, 3);
+            out.push_back(std::move(e));
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+std::int64_t lastEventId(const fs::path& dataDir) {
+    std::error_code ec;
+    if (!fs::exists(dataDir / "analytics.sqlite", ec)) return 0;
+    Db db(dataDir / "analytics.sqlite");
+    auto v = db.scalar("SELECT coalesce(max(id), 0) FROM events");
+    return v ? std::stoll(*v) : 0;
+}
+
+int endEventsAfter(const fs::path& dataDir, std::int64_t afterId) {
+    int n = 0;
+    for (const auto& e : eventsAfter(dataDir, afterId))
+        if (e.status != "start") ++n;
+    return n;
+}
+
+}  // namespace reliability
