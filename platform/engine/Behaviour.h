@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
@@ -47,6 +48,10 @@ public:
     bool hasAwoken() const { return awoken_; }
     bool hasStarted() const { return started_; }
 
+protected:
+    static constexpr std::uint8_t kUpdateHook = 1, kFixedUpdateHook = 2, kGUIHook = 4;
+    std::uint8_t hooks_ = kUpdateHook | kFixedUpdateHook | kGUIHook;
+
 private:
     friend class Scene;
     bool awoken_ = false;
@@ -54,7 +59,24 @@ private:
     bool registered_ = false;
 };
 
+// Every behaviour derives from BehaviourT<itself>, which tells the scene which of the
+// per-frame hooks the behaviour has: a hook it leaves to the base is never called, so a
+// scene of thousands of figures does not visit them for nothing.
 template <class Derived>
-using BehaviourT = ComponentT<Derived, Behaviour>;
+class BehaviourT : public ComponentT<Derived, Behaviour> {
+public:
+    BehaviourT() { this->hooks_ = hooks(); }
+    BehaviourT(const BehaviourT& o) : ComponentT<Derived, Behaviour>(o) { this->hooks_ = hooks(); }
+
+private:
+    static constexpr std::uint8_t hooks() {
+        std::uint8_t h = 0;
+        if (!std::is_same_v<decltype(&Derived::update), void (Behaviour::*)()>) h |= Behaviour::kUpdateHook;
+        if (!std::is_same_v<decltype(&Derived::fixedUpdate), void (Behaviour::*)()>)
+            h |= Behaviour::kFixedUpdateHook;
+        if (!std::is_same_v<decltype(&Derived::onGUI), void (Behaviour::*)()>) h |= Behaviour::kGUIHook;
+        return h;
+    }
+};
 
 }  // namespace pg

@@ -24,6 +24,10 @@ Scene::~Scene() {
     routines_.clear();
     timers_.clear();
     behaviours_.clear();
+    unstarted_.clear();
+    updaters_.clear();
+    fixedUpdaters_.clear();
+    guiBehaviours_.clear();
     byTag_.clear();
     // Objects first: their components may still talk to the physics world and services.
     objects_.clear();
@@ -108,6 +112,10 @@ void Scene::registerComponent(GameObject& obj, Component& c) {
     if (!b) return;
     b->registered_ = true;
     behaviours_.push_back(b);
+    unstarted_.push_back(b);
+    if (b->hooks_ & Behaviour::kUpdateHook) updaters_.push_back(b);
+    if (b->hooks_ & Behaviour::kFixedUpdateHook) fixedUpdaters_.push_back(b);
+    if (b->hooks_ & Behaviour::kGUIHook) guiBehaviours_.push_back(b);
     if (!building_ && obj.activeInHierarchy()) awakeBehaviour(*b);
 }
 
@@ -199,34 +207,36 @@ void Scene::endBuild() {
 }
 
 void Scene::runStarts() {
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
+    // Behaviours made by a start are started in the same pass, as they come.
+    for (std::size_t i = 0; i < unstarted_.size(); ++i) {
+        Behaviour* b = unstarted_[i];
         if (b->started_ || !b->awoken_ || !b->isActiveAndEnabled()) continue;
         b->started_ = true;
         b->start();
     }
+    std::erase_if(unstarted_, [](Behaviour* b) { return b->started_; });
 }
 
 void Scene::runFixedUpdate() {
-    std::size_t n = behaviours_.size();
+    std::size_t n = fixedUpdaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = fixedUpdaters_[i];
         if (b->started_ && b->isActiveAndEnabled()) b->fixedUpdate();
     }
 }
 
 void Scene::runUpdate() {
-    std::size_t n = behaviours_.size();
+    std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = updaters_[i];
         if (b->started_ && b->isActiveAndEnabled()) b->update();
     }
 }
 
 void Scene::runGUI() {
-    std::size_t n = behaviours_.size();
+    std::size_t n = guiBehaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = guiBehaviours_[i];
         if (b->started_ && b->isActiveAndEnabled()) b->onGUI();
     }
 }
@@ -343,9 +353,9 @@ void Scene::flushDestroyed() {
         }
         batch.clear();
     }
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [](Behaviour* b) { return b->gameObject()->isDestroyed(); }),
-                      behaviours_.end());
+    auto gone = [](Behaviour* b) { return b->gameObject()->isDestroyed(); };
+    for (auto* list : {&behaviours_, &unstarted_, &updaters_, &fixedUpdaters_, &guiBehaviours_})
+        std::erase_if(*list, gone);
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                    [](const RoutineEntry& r) { return r.dead; }),
                     routines_.end());

@@ -133,6 +133,12 @@ private:
     std::unordered_map<const void*, std::shared_ptr<void>> services_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;
+    // The same behaviours, in the same order: those not started yet, and those with each
+    // per-frame hook.
+    std::vector<Behaviour*> unstarted_;
+    std::vector<Behaviour*> updaters_;
+    std::vector<Behaviour*> fixedUpdaters_;
+    std::vector<Behaviour*> guiBehaviours_;
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> destroyBatch_;
