@@ -35,10 +35,14 @@ void LinkMovementObjectEntity::onUpdate() {
     }
 
     query = linkQuery_;
-    query.toComponentDataArray(positions_);
-    query.toComponentDataArray(rotations_);
-    query.toComponentDataArray(pnjTags_);
-    query.toComponentDataArray(velocities_);
+    // The four arrays in one pass over the query, in its order.
+    query.forEach<Translation, Rotation, PnjTag, PhysicsVelocity>(
+        [this](pg::ecs::Entity, Translation& t, Rotation& r, PnjTag& tag, PhysicsVelocity& v) {
+            positions_.push_back(t);
+            rotations_.push_back(r);
+            pnjTags_.push_back(tag);
+            velocities_.push_back(v);
+        });
     const std::size_t count = positions_.size();
     indexsAnimations_.assign(count, 0);
     indexsRemove_.assign(count, 0);

@@ -45,7 +45,8 @@ FigurePose AnimationClip::sample(float time) const {
     pose.armSwing = armSwing * s;
     // Highest when the legs pass each other, lowest at full stride.
     pose.lift = bob * std::fabs(std::cos(phase)) + jump * std::max(0.0f, s);
-    pose.armRaise = armRaise * (0.8f + 0.2f * std::sin(2.0f * phase));
+    // The wave's factor lies in [0.6, 1]: with no raise the product is the raise itself.
+    pose.armRaise = armRaise == 0.0f ? armRaise : armRaise * (0.8f + 0.2f * std::sin(2.0f * phase));
     pose.lean = lean;
     return pose;
 }
@@ -124,9 +125,17 @@ void MeshAnimator::bindRig() {
 }
 
 void MeshAnimator::applyPose() {
-    if (Part& b = parts_[kBody]; b.transform)
+    if (Part& b = parts_[kBody]; b.transform) {
+        // A clip leans by a constant: its turn is worked out once.
+        if (!(pose_.lean == leanAngle_) || !leanKnown_) {
+            const Turn lean(pose_.lean);
+            leanTurn_ = lean.aboutX();
+            leanAngle_ = pose_.lean;
+            leanKnown_ = true;
+        }
         b.transform->setLocalPositionAndRotation(b.restPosition + Vec3(0.0f, pose_.lift, 0.0f),
-                                                 b.restRotation * Turn(pose_.lean).aboutX());
+                                                 b.restRotation * leanTurn_);
+    }
     // The figure faces its local +z; a turn about +x by a positive angle swings a hanging
     // limb's end backwards (towards -z).
     const Turn leg(pose_.legSwing), arm(pose_.armSwing), raise(pose_.armRaise);

@@ -99,6 +99,9 @@ class MeshAnimator : public BehaviourT<MeshAnimator> {
     int starts_ = 0;
     FigurePose pose_;
     std::array<Part, kPartCount> parts_{};
+    float leanAngle_ = 0.0f;
+    Quat leanTurn_ = identityQuat();
+    bool leanKnown_ = false;
 };
 
 }  // namespace pg::anim
