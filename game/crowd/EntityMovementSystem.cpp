@@ -21,6 +21,9 @@ void EntityMovementSystem::onCreate() {
 void EntityMovementSystem::onUpdate() {
     if (chef_.calculateEntityCount() == 0) return;
     const float t = std::min(deltaTime() * kTurnRate, 1.0f);
+    // Nearly every character stands upright already: the turn of the identity, the same
+    // for all of them, is worked out once.
+    const pg::Quat upright = pg::slerpClamped(pg::identityQuat(), pg::identityQuat(), t);
     // The ground direction (0, -1), normalised, mapped onto (x, z).
     const pg::Vec2 ground(0.0f, -1.0f);
     crowd_.forEach<PhysicsVelocity, Translation, PnjTag, Rotation>(
@@ -32,7 +35,9 @@ void EntityMovementSystem::onUpdate() {
                 v.linear.y = 0.0f;
                 pos.value.y = 0.0f;
             }
-            rot.value = pg::slerpClamped(rot.value, pg::identityQuat(), t);
+            rot.value = rot.value == pg::identityQuat()
+                            ? upright
+                            : pg::slerpClamped(rot.value, pg::identityQuat(), t);
         });
 }
 
