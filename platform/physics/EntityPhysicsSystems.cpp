@@ -56,6 +56,19 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// One component type read by entity slot, for loops that already know their entities
+// exist and hold their masks.
+template <class T>
+struct ComponentAccess {
+    explicit ComponentAccess(ecs::EntityManager& em)
+        : data(em.pool<T>().data.data()), bit(ecs::componentMask<T>()) {}
+    T* of(ecs::Entity e, ecs::ComponentMask mask) const {
+        return (mask & bit) ? data + e.index : nullptr;
+    }
+    T* data;
+    ecs::ComponentMask bit;
+};
+
 bool isPlain(const PhysicsCollider& c) {
     const bool box = c.type == ShapeType::Box;
     return (box ? c.box.center : c.cylinder.center) == Vec3(0.0f) &&
@@ -145,6 +158,13 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
     m.world.setGravity(toBt(gravity));
     const std::uint64_t frame = ++m.frame;
     auto query = em.createQuery<PhysicsCollider>();
+    // Inside the query every entity exists: its other components are read straight from
+    // the pools by its mask.
+    const ComponentAccess<PhysicsVelocity> velocities(em);
+    const ComponentAccess<PhysicsMass> masses(em);
+    const ComponentAccess<ecs::Translation> translations(em);
+    const ComponentAccess<ecs::Rotation> rotations(em);
+    const ComponentAccess<PhysicsGravityFactor> gravityFactors(em);
     query.forEach<PhysicsCollider>([&](ecs::Entity e, PhysicsCollider& c) {
         if (m.slots.size() <= e.index) m.slots.resize(e.index + 1);
         auto& slot = m.slots[e.index];
@@ -154,8 +174,9 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
             return;
         }
 
-        const auto* velocity = em.tryGetComponent<PhysicsVelocity>(e);
-        const auto* mass = em.tryGetComponent<PhysicsMass>(e);
+        const ecs::ComponentMask mask = em.maskAt(e.index);
+        const PhysicsVelocity* velocity = velocities.of(e, mask);
+        const PhysicsMass* mass = masses.of(e, mask);
         Motion motion = !velocity ? Motion::Static
                                   : (mass && mass->inverseMass > 0.0f ? Motion::Dynamic
                                                                       : Motion::Kinematic);
@@ -252,8 +273,8 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
             b.inverseInertia = mass->inverseInertia;
         }
 
-        const auto* t = em.tryGetComponent<ecs::Translation>(e);
-        const auto* r = em.tryGetComponent<ecs::Rotation>(e);
+        const ecs::Translation* t = translations.of(e, mask);
+        const ecs::Rotation* r = rotations.of(e, mask);
         btTransform pose(toBt(r ? r->value : identityQuat()), toBt(t ? t->value : Vec3(0.0f)));
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);
@@ -276,7 +297,7 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
         // Per-body gravity holds only when set after the body has joined the world.
         Vec3 g(0.0f);
         if (motion == Motion::Dynamic) {
-            const auto* gf = em.tryGetComponent<PhysicsGravityFactor>(e);
+            const PhysicsGravityFactor* gf = gravityFactors.of(e, mask);
             g = gravity * (gf ? gf->value : 1.0f);
         }
         if (!(g == b.gravity)) {
@@ -309,12 +330,17 @@ void EntityPhysicsWorld::step(float dt, std::vector<TriggerEvent>& events) {
 }
 
 void EntityPhysicsWorld::exportTo(ecs::EntityManager& em, float dt) {
+    const ComponentAccess<PhysicsVelocity> velocities(em);
+    const ComponentAccess<ecs::Translation> translations(em);
+    const ComponentAccess<ecs::Rotation> rotations(em);
+    const ComponentAccess<ecs::LocalToWorld> matrices(em);
     for (auto& s : impl_->slots) {
         if (!s || !s->inWorld || s->motion == Motion::Static || !em.exists(s->entity)) continue;
         ecs::Entity e = s->entity;
-        auto* velocity = em.tryGetComponent<PhysicsVelocity>(e);
-        auto* t = em.tryGetComponent<ecs::Translation>(e);
-        auto* r = em.tryGetComponent<ecs::Rotation>(e);
+        const ecs::ComponentMask mask = em.maskAt(e.index);
+        PhysicsVelocity* velocity = velocities.of(e, mask);
+        ecs::Translation* t = translations.of(e, mask);
+        ecs::Rotation* r = rotations.of(e, mask);
         if (!velocity) continue;
         if (s->motion == Motion::Dynamic) {
             const btTransform& pose = s->body->getWorldTransform();
@@ -329,10 +355,10 @@ void EntityPhysicsWorld::exportTo(ecs::EntityManager& em, float dt) {
             if (r && w > 0.0f)
                 r->value = glm::normalize(glm::angleAxis(w * dt, velocity->angular / w) * r->value);
         }
-        if (auto* l2w = em.tryGetComponent<ecs::LocalToWorld>(e)) {
-            Vec3 p = t ? t->value : Vec3(0.0f);
-            Quat q = r ? r->value : identityQuat();
-            l2w->value = glm::translate(Mat4(1.0f), p) * glm::mat4_cast(q);
+        if (ecs::LocalToWorld* l2w = matrices.of(e, mask)) {
+            // Rotation, then translation: the translation goes in the last column.
+            l2w->value = glm::mat4_cast(r ? r->value : identityQuat());
+            l2w->value[3] = Vec4(t ? t->value : Vec3(0.0f), 1.0f);
         }
     }
 }
