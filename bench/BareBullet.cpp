@@ -58,13 +58,18 @@ struct BareBullet::World {
     std::vector<std::unique_ptr<btTriangleInfoMap>> edgeInfos;
     int subSteps = 1;  // Bullet steps per step, as the game world takes them
     std::vector<std::unique_ptr<btRigidBody>> bodies;
-    struct Initial {
+    // The game's bodies and their copies, and the game's body states recorded frame by
+    // frame: where each body was, how it moved and whether it slept.
+    const btDiscreteDynamicsWorld* source = nullptr;
+    std::unordered_map<const btCollisionObject*, btRigidBody*> copyOf;
+    struct State {
+        btRigidBody* body;
         btTransform pose, interpolationPose;
         btVector3 linear, angular;
         int activation;
         btScalar deactivationTime;
     };
-    std::vector<Initial> initial;
+    std::vector<std::vector<State>> frames;
     std::unordered_map<const btCollisionShape*, btCollisionShape*> cloned;
 
     World() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter); }
@@ -243,11 +248,10 @@ struct BareBullet::World {
             body->forceActivationState(o->getActivationState());
             body->setGravity(o->getGravity());
             copies[o] = body.get();
-            initial.push_back({o->getWorldTransform(), o->getInterpolationWorldTransform(),
-                               o->getLinearVelocity(), o->getAngularVelocity(),
-                               o->getActivationState(), o->getDeactivationTime()});
             bodies.push_back(std::move(body));
         }
+        source = &src;
+        copyOf = copies;
         // Per-pair ignores.
         for (const auto& [o, copy] : copies)
             for (int k = 0; k < o->getNumObjectsWithoutCollision(); ++k) {
@@ -257,18 +261,32 @@ struct BareBullet::World {
             }
     }
 
-    void reset() {
-        for (std::size_t i = 0; i < bodies.size(); ++i) {
-            btRigidBody& b = *bodies[i];
-            b.setWorldTransform(initial[i].pose);
-            b.setInterpolationWorldTransform(initial[i].interpolationPose);
-            b.setLinearVelocity(initial[i].linear);
-            b.setAngularVelocity(initial[i].angular);
-            b.setInterpolationLinearVelocity(initial[i].linear);
-            b.setInterpolationAngularVelocity(initial[i].angular);
+    void record() {
+        auto& states = frames.emplace_back();
+        const btCollisionObjectArray& objects = source->getCollisionObjectArray();
+        states.reserve(static_cast<std::size_t>(objects.size()));
+        for (int i = 0; i < objects.size(); ++i) {
+            const btRigidBody* o = btRigidBody::upcast(objects[i]);
+            auto it = o ? copyOf.find(o) : copyOf.end();
+            if (it == copyOf.end()) continue;  // made after the copy: not in it
+            states.push_back({it->second, o->getWorldTransform(), o->getInterpolationWorldTransform(),
+                              o->getLinearVelocity(), o->getAngularVelocity(),
+                              o->getActivationState(), o->getDeactivationTime()});
+        }
+    }
+
+    void restore(std::size_t frame) {
+        for (const State& st : frames[std::min(frame, frames.size() - 1)]) {
+            btRigidBody& b = *st.body;
+            b.setWorldTransform(st.pose);
+            b.setInterpolationWorldTransform(st.interpolationPose);
+            b.setLinearVelocity(st.linear);
+            b.setAngularVelocity(st.angular);
+            b.setInterpolationLinearVelocity(st.linear);
+            b.setInterpolationAngularVelocity(st.angular);
             b.clearForces();
-            b.forceActivationState(initial[i].activation);
-            b.setDeactivationTime(initial[i].deactivationTime);
+            b.forceActivationState(st.activation);
+            b.setDeactivationTime(st.deactivationTime);
         }
     }
 
@@ -313,10 +331,16 @@ std::unique_ptr<BareBullet> BareBullet::snapshotOfRunningGame() {
     return bare;
 }
 
-void BareBullet::reset() {
-    if (ordinary_) ordinary_->reset();
-    if (entity_) entity_->reset();
-    accumulator_ = 0.0;
+void BareBullet::record() {
+    if (ordinary_) ordinary_->record();
+    if (entity_) entity_->record();
+    ++recorded_;
+}
+
+void BareBullet::restore(std::size_t frame) {
+    if (recorded_ == 0) return;
+    if (ordinary_) ordinary_->restore(frame);
+    if (entity_) entity_->restore(frame);
 }
 
 void BareBullet::frame(float dt) {

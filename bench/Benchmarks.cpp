@@ -8,6 +8,7 @@
 // same bodies in the same places.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,47 +91,74 @@ void timeGameFrames(benchmark::State& state, const SessionConfig& config) {
 [[gnu::noinline]] void measuredFrame(GameSession& session) { session.frame(); }
 [[gnu::noinline]] void measuredFrame(BareBullet& bare, float dt) { bare.frame(dt); }
 
-// (1) The full headless frame of the largest level: every behaviour, system and both
-// physics worlds.
-void BM_SimFrame(benchmark::State& state) {
-    timeGameFrames(state, largestLevelConfig());
-    state.counters["level"] = largestLevel().level;
-}
-
-// (1) The bare Bullet step of the same bodies.
-void BM_BareBulletFrame(benchmark::State& state) {
+// (1) The full headless frame of the largest level (every behaviour, system and both
+// physics worlds) against the bare Bullet step of the same bodies: the game's window of
+// play again as copies of its bodies, each bare frame starting from the states the game's
+// frame started from. The two are timed in turns, a segment of the game and the same
+// segment bare, so that both see the same machine; the figures are the medians over the
+// rounds, per frame.
+void BM_SimVsBullet(benchmark::State& state) {
+    const SessionConfig config = largestLevelConfig();
     std::vector<std::unique_ptr<BareBullet>> copies;
     {
-        GameSession session(largestLevelConfig());
-        if (!loadForWindow(state, session)) return;
-        for (int k = 0; k < kSegments && session.playing(); ++k) {
+        GameSession recorder(config);
+        if (!loadForWindow(state, recorder)) return;
+        for (int k = 0; k < kSegments && recorder.playing(); ++k) {
             copies.push_back(BareBullet::snapshotOfRunningGame());
-            for (int i = 0; i < kSegmentFrames; ++i) session.step();
+            for (int i = 0; i < kSegmentFrames && recorder.playing(); ++i) {
+                copies.back()->record();
+                recorder.step();
+            }
         }
     }
     if (copies.empty() || copies.front()->bodyCount() == 0) {
         state.SkipWithError("the game has no physics bodies to copy");
         return;
     }
-    state.counters["bodies"] = copies.front()->bodyCount();
-    state.counters["level"] = largestLevel().level;
-    const float dt = largestLevelConfig().dt;
-    std::size_t k = copies.size() - 1;
-    int inSegment = kSegmentFrames;
+    GameSession session(config);
+    if (!loadForWindow(state, session)) return;
+    std::vector<double> sim, bare;
+    std::size_t k = 0;
     for (auto _ : state) {
-        if (inSegment == kSegmentFrames) {
-            k = (k + 1) % copies.size();
-            copies[k]->reset();
-            inSegment = 0;
+        if (k == copies.size() || !session.playing()) {
+            if (!loadForWindow(state, session)) break;
+            k = 0;
         }
-        const auto t0 = Clock::now();
-        measuredFrame(*copies[k], dt);
-        const auto t1 = Clock::now();
-        state.SetIterationTime(seconds(t1 - t0));
-        ++inSegment;
+        BareBullet& copy = *copies[k];
+        const std::size_t frames = copy.recordedFrames();
+        double simTime = 0.0, bareTime = 0.0;
+        for (std::size_t i = 0; i < frames && session.playing(); ++i) {
+            session.prepare();
+            const auto t0 = Clock::now();
+            measuredFrame(session);
+            const auto t1 = Clock::now();
+            session.after();
+            simTime += seconds(t1 - t0);
+        }
+        for (std::size_t i = 0; i < frames; ++i) {
+            copy.restore(i);
+            const auto t0 = Clock::now();
+            measuredFrame(copy, config.dt);
+            const auto t1 = Clock::now();
+            bareTime += seconds(t1 - t0);
+        }
+        state.SetIterationTime(simTime + bareTime);
+        sim.push_back(simTime / static_cast<double>(frames));
+        bare.push_back(bareTime / static_cast<double>(frames));
+        ++k;
     }
-    state.counters["trigger_overlaps_per_frame"] = benchmark::Counter(
-        copies[k]->triggerOverlaps(), benchmark::Counter::kDefaults);
+    if (sim.empty()) return;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double simFrame = median(sim), bareFrame = median(bare);
+    state.counters["sim_us"] = simFrame * 1e6;
+    state.counters["bullet_us"] = bareFrame * 1e6;
+    state.counters["ratio"] = simFrame / bareFrame;
+    state.counters["bodies"] = copies.front()->bodyCount();
+    state.counters["characters"] = session.characters();
+    state.counters["level"] = config.level;
 }
 
 // (2) Per-frame cost with a crowd of `range(0)` characters, at level 1's scene otherwise.
@@ -214,16 +242,17 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
 void BM_DrawCalls(benchmark::State& state) {
     std::string why;
     std::optional<double> calls;
-    for (auto _ : state) calls = drawCallsPerFrame(largestLevel().level, why);
+    int most = 0;
+    for (auto _ : state) calls = drawCallsPerFrame(largestLevel().level, why, &most);
     if (!calls) {
         state.SkipWithError(why.c_str());
         return;
     }
     state.counters["draw_calls"] = *calls;
+    state.counters["most_in_a_frame"] = most;
 }
 
-BENCHMARK(BM_SimFrame)->Name("SimFrame/LargestLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_BareBulletFrame)->Name("BareBulletFrame/LargestLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_SimVsBullet)->Name("SimVsBullet/LargestLevel")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_CrowdFrame)->Name("CrowdFrame")->Arg(100)->Arg(400)->Arg(1100)->Arg(4400)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_LevelBuild)->Name("LevelBuild/LargestLevel")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AllocationsPerFrame)->Name("AllocationsPerFrame/LargestLevel")->Iterations(1)->Unit(benchmark::kMillisecond);

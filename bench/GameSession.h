@@ -45,6 +45,8 @@ public:
     void loadAndWarmUp(int warmupFrames);
     // prepare + frame + after.
     void step();
+    // Draws the next frames with `r` (the null renderer again when null).
+    void setRenderer(pg::Renderer* r) { pg::Engine::setRenderer(r ? r : &renderer_); }
 
     bool playing() const;      // started and not ended
     int characters() const;    // crowd entities of the run

@@ -87,13 +87,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     if (summary) {
-        const auto sim = reporter.seconds("SimFrame/LargestLevel");
-        const auto bare = reporter.seconds("BareBulletFrame/LargestLevel");
+        const auto ratioRun = reporter.counter("SimVsBullet/LargestLevel", "ratio");
         const auto c1100 = reporter.seconds("CrowdFrame/1100");
         const auto c4400 = reporter.seconds("CrowdFrame/4400");
         const auto build = reporter.seconds("LevelBuild/LargestLevel");
         std::optional<double> ratio, exponent, buildMs;
-        if (sim && bare && *bare > 0) ratio = *sim / *bare;
+        ratio = ratioRun;
         if (c1100 && c4400 && *c1100 > 0) exponent = std::log(*c4400 / *c1100) / std::log(4.0);
         if (build) buildMs = *build * 1e3;
         nlohmann::ordered_json j;

@@ -9,12 +9,20 @@ namespace pg::anim {
 namespace {
 constexpr float kTwoPi = 6.28318530718f;
 
-Quat aboutX(float a) {
-    return glm::angleAxis(a, Vec3(1, 0, 0));
-}
-Quat aboutZ(float a) {
-    return glm::angleAxis(a, Vec3(0, 0, 1));
-}
+// A turn by `a` about x or z and the turn back, from one sine and cosine: the values
+// glm::angleAxis gives for a and for -a (sine is odd, cosine even).
+struct Turn {
+    float c, s;
+    explicit Turn(float a) : c(std::cos(a * 0.5f)), s(std::sin(a * 0.5f)) {}
+    Quat aboutX(bool back = false) const {
+        const float t = back ? -s : s;
+        return Quat(c, 1.0f * t, 0.0f * t, 0.0f * t);
+    }
+    Quat aboutZ(bool back = false) const {
+        const float t = back ? -s : s;
+        return Quat(c, 0.0f * t, 0.0f * t, 1.0f * t);
+    }
+};
 
 Transform* findPart(Transform& root, const std::string& name) {
     if (name.empty()) return nullptr;
@@ -116,22 +124,20 @@ void MeshAnimator::bindRig() {
 }
 
 void MeshAnimator::applyPose() {
-    if (Part& b = parts_[kBody]; b.transform) {
-        b.transform->setLocalPosition(b.restPosition + Vec3(0.0f, pose_.lift, 0.0f));
-        b.transform->setLocalRotation(b.restRotation * aboutX(pose_.lean));
-    }
+    if (Part& b = parts_[kBody]; b.transform)
+        b.transform->setLocalPositionAndRotation(b.restPosition + Vec3(0.0f, pose_.lift, 0.0f),
+                                                 b.restRotation * Turn(pose_.lean).aboutX());
     // The figure faces its local +z; a turn about +x by a positive angle swings a hanging
     // limb's end backwards (towards -z).
+    const Turn leg(pose_.legSwing), arm(pose_.armSwing), raise(pose_.armRaise);
     if (Part& l = parts_[kLegL]; l.transform)
-        l.transform->setLocalRotation(l.restRotation * aboutX(-pose_.legSwing));
+        l.transform->setLocalRotation(l.restRotation * leg.aboutX(true));
     if (Part& r = parts_[kLegR]; r.transform)
-        r.transform->setLocalRotation(r.restRotation * aboutX(pose_.legSwing));
+        r.transform->setLocalRotation(r.restRotation * leg.aboutX());
     if (Part& l = parts_[kArmL]; l.transform)
-        l.transform->setLocalRotation(l.restRotation * aboutZ(-pose_.armRaise) *
-                                      aboutX(pose_.armSwing));
+        l.transform->setLocalRotation(l.restRotation * raise.aboutZ(true) * arm.aboutX());
     if (Part& r = parts_[kArmR]; r.transform)
-        r.transform->setLocalRotation(r.restRotation * aboutZ(pose_.armRaise) *
-                                      aboutX(-pose_.armSwing));
+        r.transform->setLocalRotation(r.restRotation * raise.aboutZ() * arm.aboutX(true));
 }
 
 }  // namespace pg::anim

@@ -59,9 +59,21 @@ void Transform::setPosition(Vec3 p) {
 void Transform::setRotation(Quat q) {
     setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
+// Both at once mark the subtree once (figures are moved every frame).
+void Transform::setLocalPositionAndRotation(Vec3 p, Quat q) {
+    q = glm::normalize(q);
+    if (p == localPosition_ && q == localRotation_) return;
+    localPosition_ = p;
+    localRotation_ = q;
+    markChanged();
+}
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
-    setPosition(p);
-    setRotation(q);
+    if (!parent_) {
+        setLocalPositionAndRotation(p, q);
+        return;
+    }
+    setLocalPositionAndRotation(Vec3(parent_->worldToLocalMatrix() * Vec4(p, 1.0f)),
+                                glm::inverse(parent_->rotation()) * q);
 }
 
 Vec3 Transform::transformPoint(Vec3 p) const {

@@ -26,6 +26,7 @@ public:
     void setLocalPosition(Vec3 p);
     void setLocalRotation(Quat q);
     void setLocalScale(Vec3 s);
+    void setLocalPositionAndRotation(Vec3 p, Quat q);
 
     Vec3 position() const;
     Quat rotation() const;

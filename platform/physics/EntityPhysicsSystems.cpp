@@ -270,9 +270,9 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
             b.inWorld = true;
             if (motion != Motion::Static) body.setActivationState(DISABLE_DEACTIVATION);
             b.gravity = Vec3(NAN);
-        } else {
-            m.world.updateSingleAabb(&body);
         }
+        // No bounds update here: the step recomputes every body's bounds before it looks
+        // for pairs, and nothing else reads them.
         // Per-body gravity holds only when set after the body has joined the world.
         Vec3 g(0.0f);
         if (motion == Motion::Dynamic) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <type_traits>
 #include <utility>
@@ -33,6 +34,10 @@ struct Record {
     Motion motion = Motion::Static;
     bool trigger = false;
     Rigidbody* rb = nullptr;
+    // The rigid body that would simulate this collider, looked up again only when its
+    // object has gained components (they never lose one but all at once).
+    Rigidbody* ownRigidbody = nullptr;
+    std::size_t lookedUpComponents = SIZE_MAX;
     // Object pose last pushed into or read back from the body.
     Vec3 pos{0.0f};
     Quat rot = identityQuat();
@@ -332,8 +337,13 @@ struct PhysicsWorld::Impl {
                 removeFromWorld(r);
                 continue;
             }
-            Rigidbody* rb = nullptr;
-            if (obj->getComponent<Collider>() == r.collider) rb = obj->getComponent<Rigidbody>();
+            if (r.lookedUpComponents != obj->components().size()) {
+                r.lookedUpComponents = obj->components().size();
+                r.ownRigidbody = obj->getComponent<Collider>() == r.collider
+                                     ? obj->getComponent<Rigidbody>()
+                                     : nullptr;
+            }
+            Rigidbody* rb = r.ownRigidbody;
             Motion motion = !rb ? Motion::Static
                                 : (rb->isKinematic ? Motion::Kinematic : Motion::Dynamic);
             const Transform& tf = obj->transform();
@@ -527,11 +537,16 @@ void PhysicsWorld::remove(Rigidbody& rb) {
     rb.world_ = nullptr;
     auto& v = impl_->rigidbodies;
     v.erase(std::remove(v.begin(), v.end(), &rb), v.end());
-    for (auto& r : impl_->records)
+    for (auto& r : impl_->records) {
         if (r->rb == &rb) {
             impl_->removeFromWorld(*r);
             r->rb = nullptr;
         }
+        if (r->ownRigidbody == &rb) {
+            r->ownRigidbody = nullptr;
+            r->lookedUpComponents = SIZE_MAX;
+        }
+    }
 }
 
 bool PhysicsWorld::velocityOf(const Rigidbody& rb, Vec3& linear, Vec3& angular) const {
