@@ -95,7 +95,9 @@ TEST_F(CommandLine, RunsInARowEachReportAndRestart) {
         EXPECT_NE(j["result"], "unfinished");
     }
     // Runs two and three start from the same store, so they play the same.
-    if (nlohmann::json::parse(r.lines[1])["result"] == "game_over") EXPECT_EQ(r.lines[1], r.lines[2]);
+    if (nlohmann::json::parse(r.lines[1])["result"] == "game_over") {
+        EXPECT_EQ(r.lines[1], r.lines[2]);
+    }
     auto counts = query(dir / "analytics.sqlite",
                         "select status, count(*) from events group by status order by status");
     ASSERT_FALSE(counts.empty());
