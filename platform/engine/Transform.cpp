@@ -7,8 +7,14 @@
 namespace pg {
 
 void Transform::markChanged() {
-    hasChanged = true;
+    if (subtreeMarked_) return;
+    hasChanged.value_ = true;
     for (Transform* c : children_) c->markChanged();
+    subtreeMarked_ = true;
+}
+
+void Transform::subtreeUnmarked() {
+    for (Transform* t = this; t && t->subtreeMarked_; t = t->parent_) t->subtreeMarked_ = false;
 }
 
 // Writing the value a transform already has is not a change: the hole is placed and
@@ -110,7 +116,10 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        parent_->subtreeUnmarked();  // its new child's flags are its own
+    }
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);

@@ -54,10 +54,31 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     Transform* root();
 
-    bool hasChanged = true;
+    // Reads as a bool; set it false to take note of a change. Clearing it is seen by the
+    // transform, so that marking a subtree whose flags are all set already stops at once
+    // (figures are moved every frame and nobody clears theirs).
+    class ChangedFlag {
+    public:
+        explicit ChangedFlag(Transform* owner) : owner_(owner) {}
+        ChangedFlag(const ChangedFlag&) = delete;
+        operator bool() const { return value_; }  // NOLINT: reads like the bool it stands for
+        ChangedFlag& operator=(bool v) {
+            value_ = v;
+            if (!v) owner_->subtreeUnmarked();
+            return *this;
+        }
+
+    private:
+        friend class Transform;
+        Transform* owner_;
+        bool value_ = true;
+    };
+    ChangedFlag hasChanged{this};
 
 private:
     void markChanged();
+    // This transform or one below it may have its flag clear.
+    void subtreeUnmarked();
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -65,6 +86,7 @@ private:
     Vec3 localPosition_{0.0f};
     Quat localRotation_ = identityQuat();
     Vec3 localScale_{1.0f};
+    bool subtreeMarked_ = false;  // this flag and every one below it are set
 };
 
 }  // namespace pg
