@@ -55,13 +55,13 @@ FigurePose AnimationClip::sample(float time) const {
 // its parts are its own children, bound again in its creation step.
 MeshAnimator::MeshAnimator(const MeshAnimator& o)
     : BehaviourT<MeshAnimator>(o),
+      current_(o.current_),
+      time_(o.time_),
       clips(o.clips),
-      defaultClip(o.defaultClip),
       speed(o.speed),
       timeOffset(o.timeOffset),
-      rig(o.rig),
-      current_(o.current_),
-      time_(o.time_) {}
+      defaultClip(o.defaultClip),
+      rig(o.rig) {}
 
 bool MeshAnimator::play(std::string_view name) {
     const AnimationClip* cur = currentClip();
@@ -104,6 +104,14 @@ void MeshAnimator::awake() {
     bindRig();
     if (!defaultClip.empty() && !currentClip()) play(defaultClip);
     applyPose();
+}
+
+void MeshAnimator::prefetchUpdate() const {
+    for (const Part& p : parts_)
+        if (p.transform) {
+            __builtin_prefetch(p.transform);
+            __builtin_prefetch(reinterpret_cast<const char*>(p.transform) + 64);
+        }
 }
 
 void MeshAnimator::update() {

@@ -54,12 +54,28 @@ struct RigNames {
 };
 
 class MeshAnimator : public BehaviourT<MeshAnimator> {
+    // What a frame's update reads and writes comes first, so that it lies in a few cache
+    // lines: a crowd has thousands of animators.
+    struct Part {
+        Transform* transform = nullptr;
+        Vec3 restPosition{0.0f};
+        Quat restRotation = identityQuat();
+    };
+    enum PartIndex { kBody, kLegL, kLegR, kArmL, kArmR, kPartCount };
+    int current_ = -1;
+    float time_ = 0.0f;
+    FigurePose pose_;
+    float leanAngle_ = 0.0f;
+    bool leanKnown_ = false;
+    Quat leanTurn_ = identityQuat();
+    std::array<Part, kPartCount> parts_{};
+
   public:
     // Editor data, shared by every copy of a template.
     std::shared_ptr<const ClipSet> clips;
-    std::string defaultClip;  // current from the creation step on; empty: none
     float speed = 1.0f;       // playback rate
     float timeOffset = 0.0f;  // shifts this copy's cycle so that a crowd is not in step
+    std::string defaultClip;  // current from the creation step on; empty: none
     RigNames rig;
 
     MeshAnimator() = default;
@@ -83,25 +99,13 @@ class MeshAnimator : public BehaviourT<MeshAnimator> {
     void awake() override;
     void update() override;
 
-  private:
-    struct Part {
-        Transform* transform = nullptr;
-        Vec3 restPosition{0.0f};
-        Quat restRotation = identityQuat();
-    };
-    enum PartIndex { kBody, kLegL, kLegR, kArmL, kArmR, kPartCount };
+    void prefetchUpdate() const override;
 
+  private:
     void bindRig();
     void applyPose();
 
-    int current_ = -1;
-    float time_ = 0.0f;
     int starts_ = 0;
-    FigurePose pose_;
-    std::array<Part, kPartCount> parts_{};
-    float leanAngle_ = 0.0f;
-    Quat leanTurn_ = identityQuat();
-    bool leanKnown_ = false;
 };
 
 }  // namespace pg::anim

@@ -36,6 +36,9 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
+    // A hint, called a few behaviours ahead of this one's `update`: ask for the memory the
+    // update will touch beyond the behaviour itself (see Scene::runUpdate).
+    virtual void prefetchUpdate() const {}
 
     // Runs the routine to its first wait, then hands it to the scene's routine pass.
     void startCoroutine(Routine routine);

@@ -226,8 +226,17 @@ void Scene::runFixedUpdate() {
 }
 
 void Scene::runUpdate() {
+    // Thousands of behaviours (a crowd's animators) lie all over memory: each is asked
+    // for well before its turn, and asked in turn for what it points to a little later,
+    // so that their memory comes in while earlier ones update.
+    constexpr std::size_t kNear = 6, kFar = 12;
     std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kFar < n) {
+            const char* far = reinterpret_cast<const char*>(updaters_[i + kFar]);
+            for (int line = 0; line < 5; ++line) __builtin_prefetch(far + 64 * line);
+        }
+        if (i + kNear < n) updaters_[i + kNear]->prefetchUpdate();
         Behaviour* b = updaters_[i];
         if (b->started_ && b->isActiveAndEnabled()) b->update();
     }
