@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/BareBullet.h"
@@ -60,28 +62,6 @@ bool loadForWindow(benchmark::State& state, GameSession& session,
     if (session.playing()) return true;
     state.SkipWithError("play did not start after the load");
     return false;
-}
-
-// Times frames of the session's window, loading again whenever the window is used up or
-// the run has ended.
-void timeGameFrames(benchmark::State& state, const SessionConfig& config) {
-    GameSession session(config);
-    if (!loadForWindow(state, session)) return;
-    state.counters["characters"] = session.characters();
-    int inWindow = 0;
-    for (auto _ : state) {
-        if (inWindow == kWindowFrames || !session.playing()) {
-            if (!loadForWindow(state, session)) break;
-            inWindow = 0;
-        }
-        session.prepare();
-        const auto t0 = Clock::now();
-        measuredFrame(session);
-        const auto t1 = Clock::now();
-        session.after();
-        state.SetIterationTime(seconds(t1 - t0));
-        ++inWindow;
-    }
 }
 
 }  // namespace
@@ -161,9 +141,44 @@ void BM_SimVsBullet(benchmark::State& state) {
     state.counters["level"] = config.level;
 }
 
-// (2) Per-frame cost with a crowd of `range(0)` characters, at level 1's scene otherwise.
-void BM_CrowdFrame(benchmark::State& state) {
-    timeGameFrames(state, {1, static_cast<int>(state.range(0)), true});
+// (2) Scaling: the per-frame cost with 100, 400, 1100 and 4400 characters (the bench
+// crowd scene, laid out as levels lay out their crowds). The sizes are timed in turns,
+// pass after pass, so that all of them see the same machine; the figures are the medians
+// over the passes.
+void BM_CrowdScaling(benchmark::State& state) {
+    static constexpr int kSizes[] = {100, 400, 1100, 4400};
+    static constexpr int kPasses = 5;
+    static constexpr int kFrames = 240;
+    std::vector<double> cost[4];
+    for (auto _ : state) {
+        for (int pass = 0; pass < kPasses; ++pass)
+            for (int s = 0; s < 4; ++s) {
+                GameSession session({1, kSizes[s], true});
+                if (!loadForWindow(state, session)) return;
+                double total = 0.0;
+                int frames = 0;
+                for (; frames < kFrames && session.playing(); ++frames) {
+                    session.prepare();
+                    const auto t0 = Clock::now();
+                    measuredFrame(session);
+                    const auto t1 = Clock::now();
+                    session.after();
+                    total += seconds(t1 - t0);
+                }
+                if (frames > 0) cost[s].push_back(total / frames);
+            }
+    }
+    double median[4];
+    for (int s = 0; s < 4; ++s) {
+        if (cost[s].empty()) {
+            state.SkipWithError("play did not start");
+            return;
+        }
+        std::sort(cost[s].begin(), cost[s].end());
+        median[s] = cost[s][cost[s].size() / 2];
+        state.counters["us_" + std::to_string(kSizes[s])] = median[s] * 1e6;
+    }
+    state.counters["exponent"] = std::log(median[3] / median[2]) / std::log(4.0);
 }
 
 // (3) Level build: the load of the largest level through its first frame (scene objects,
@@ -253,7 +268,7 @@ void BM_DrawCalls(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SimVsBullet)->Name("SimVsBullet/LargestLevel")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
-BENCHMARK(BM_CrowdFrame)->Name("CrowdFrame")->Arg(100)->Arg(400)->Arg(1100)->Arg(4400)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_CrowdScaling)->Name("CrowdScaling")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelBuild)->Name("LevelBuild/LargestLevel")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AllocationsPerFrame)->Name("AllocationsPerFrame/LargestLevel")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawCalls)->Name("DrawCalls/LargestLevel")->Iterations(1)->Unit(benchmark::kMillisecond);

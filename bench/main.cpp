@@ -88,12 +88,11 @@ int main(int argc, char** argv) {
 
     if (summary) {
         const auto ratioRun = reporter.counter("SimVsBullet/LargestLevel", "ratio");
-        const auto c1100 = reporter.seconds("CrowdFrame/1100");
-        const auto c4400 = reporter.seconds("CrowdFrame/4400");
+        const auto scaling = reporter.counter("CrowdScaling", "exponent");
         const auto build = reporter.seconds("LevelBuild/LargestLevel");
         std::optional<double> ratio, exponent, buildMs;
         ratio = ratioRun;
-        if (c1100 && c4400 && *c1100 > 0) exponent = std::log(*c4400 / *c1100) / std::log(4.0);
+        exponent = scaling;
         if (build) buildMs = *build * 1e3;
         nlohmann::ordered_json j;
         j["sim_vs_bullet"] = value(ratio);
