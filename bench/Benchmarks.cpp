@@ -1,11 +1,11 @@
-// The game's performance figures. Every frame benchmark times `Engine::frame` alone
-// (manual time): input, reloads and bookkeeping are left out.
+// The game's performance figures. Every frame figure times `Engine::frame` alone (manual
+// time): input, reloads and bookkeeping are left out.
 //
-// Window: after a load the game plays `kWarmupFrames` frames (build, start tap, spawn),
-// then `kSegments` x `kSegmentFrames` frames are timed; then it loads again. The bare
-// Bullet benchmark copies the game's bodies at the start of every segment of that same
-// window and times the same number of frames from each copy, so that both sides see the
-// same bodies in the same places.
+// Window of play: after a load the game plays `kWarmupFrames` frames (build, start tap,
+// spawn), then `kSegments` x `kSegmentFrames` frames are timed; then it loads again. The
+// game is deterministic, so every load plays the same frames. The bare Bullet side copies
+// the game's bodies at the start of every segment and records their states frame by
+// frame, so that each bare step starts where the game's step started.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
