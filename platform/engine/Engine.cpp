@@ -18,8 +18,7 @@ void Engine::frame(float unscaledDt) {
     // 2. Pending scene load: the new scene's creation steps run inside the build.
     // A new run starts its fixed steps afresh, so it plays the same whatever the run
     // before it left in the accumulator.
-    const bool loaded = SceneManager::applyPendingLoad();
-    if (loaded) fixedAccumulator_ = 0.0;
+    if (SceneManager::applyPendingLoad()) fixedAccumulator_ = 0.0;
     Scene* scene = SceneManager::activeScene();
 
     if (!paused_ && scene) {
@@ -52,7 +51,6 @@ void Engine::frame(float unscaledDt) {
         // 8. Objects destroyed during the frame.
         if (Scene* s = SceneManager::activeScene()) s->flushDestroyed();
     }
-    if (loaded) SceneManager::releaseFreeMemory();
 
     // 9. Render.
     if (renderer_ && SceneManager::activeScene()) renderer_->render(*SceneManager::activeScene());

@@ -409,17 +409,16 @@ bool SceneManager::applyPendingLoad() {
     auto it = r.builders.find(r.pending);
     if (it == r.builders.end()) return false;
     r.active.reset();  // the old scene goes whole before the new one is built
+#if defined(__GLIBC__)
+    // Hand the old scene's free pages back to the system: kept by the allocator, they would
+    // stay resident while the next level, laid out differently in the heap, touches more.
+    ::malloc_trim(0);
+#endif
     r.active = std::make_unique<Scene>(r.pending);
     r.active->beginBuild();
     it->second(*r.active);
     r.active->endBuild();
     return true;
-}
-
-void SceneManager::releaseFreeMemory() {
-#if defined(__GLIBC__)
-    ::malloc_trim(0);
-#endif
 }
 
 void SceneManager::unloadAll() {

@@ -160,11 +160,6 @@ public:
     static bool hasPendingLoad();
     // Engine side: performs a pending load; returns true when a new scene was built.
     static bool applyPendingLoad();
-    // Hands the allocator's free pages back to the system. Called once a new scene stands
-    // (after the first frame's first-frame steps, which make the crowds): what the old
-    // scene left and the new one did not take again goes, so that restarts do not grow the
-    // resident memory, while the new scene is built on pages that are already there.
-    static void releaseFreeMemory();
     static void unloadAll();
 };
 
