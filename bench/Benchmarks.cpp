@@ -181,6 +181,28 @@ void BM_CrowdScaling(benchmark::State& state) {
     state.counters["exponent"] = std::log(median[3] / median[2]) / std::log(4.0);
 }
 
+// One crowd size alone, for profiling a size: the frames the scaling figure times at
+// that size, over and over (not part of the summary).
+void BM_CrowdFrame(benchmark::State& state) {
+    static constexpr int kFrames = 240;
+    GameSession session({1, static_cast<int>(state.range(0)), true});
+    if (!loadForWindow(state, session)) return;
+    int frames = 0;
+    for (auto _ : state) {
+        if (frames == kFrames || !session.playing()) {
+            if (!loadForWindow(state, session)) return;
+            frames = 0;
+        }
+        session.prepare();
+        const auto t0 = Clock::now();
+        measuredFrame(session);
+        const auto t1 = Clock::now();
+        session.after();
+        state.SetIterationTime(seconds(t1 - t0));
+        ++frames;
+    }
+}
+
 // (3) Level build: the load of the largest level through its first frame (scene objects,
 // creation steps, first-frame steps, the crowd's entities and figures).
 void BM_LevelBuild(benchmark::State& state) {
@@ -269,6 +291,7 @@ void BM_DrawCalls(benchmark::State& state) {
 
 BENCHMARK(BM_SimVsBullet)->Name("SimVsBullet/LargestLevel")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_CrowdScaling)->Name("CrowdScaling")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdFrame)->Name("CrowdFrame")->Arg(100)->Arg(400)->Arg(1100)->Arg(2200)->Arg(4400)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelBuild)->Name("LevelBuild/LargestLevel")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AllocationsPerFrame)->Name("AllocationsPerFrame/LargestLevel")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawCalls)->Name("DrawCalls/LargestLevel")->Iterations(1)->Unit(benchmark::kMillisecond);

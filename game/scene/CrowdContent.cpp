@@ -145,6 +145,9 @@ pg::GameObject* makeFigureTemplate(pg::Scene& s, const FigureStyle& style,
     auto* anim = root->addComponent<pg::anim::MeshAnimator>();
     anim->clips = std::move(clips);
     anim->defaultClip = "runningAnimation";
+    // Feet at the origin, the head's top 0.52 above: a sphere of 0.6 about the feet holds it.
+    anim->cullWhenUnseen = true;
+    anim->boundsRadius = 0.6f;
     root->addComponent<FigureLook>()->outfits = style.outfits;
     return root;
 }

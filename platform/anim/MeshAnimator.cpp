@@ -1,13 +1,16 @@
 #include "platform/anim/MeshAnimator.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/Time.h"
 
 namespace pg::anim {
 
 namespace {
 constexpr float kTwoPi = 6.28318530718f;
+constexpr float kCullMargin = 1.0f;
 
 // A turn by `a` about x or z and the turn back, from one sine and cosine: the values
 // glm::angleAxis gives for a and for -a (sine is odd, cosine even).
@@ -61,7 +64,9 @@ MeshAnimator::MeshAnimator(const MeshAnimator& o)
       speed(o.speed),
       timeOffset(o.timeOffset),
       defaultClip(o.defaultClip),
-      rig(o.rig) {}
+      rig(o.rig),
+      cullWhenUnseen(o.cullWhenUnseen),
+      boundsRadius(o.boundsRadius) {}
 
 bool MeshAnimator::play(std::string_view name) {
     const AnimationClip* cur = currentClip();
@@ -89,13 +94,19 @@ const AnimationClip* MeshAnimator::currentClip() const {
     return &(*clips)[static_cast<std::size_t>(current_)];
 }
 
-void MeshAnimator::advance(float dt) {
+const AnimationClip* MeshAnimator::tick(float dt) {
     const AnimationClip* cur = currentClip();
-    if (!cur) return;
+    if (!cur) return nullptr;
     time_ += dt * speed;
     // Keep the clock small so that float precision holds over a long run.
     if (cur->loop && cur->period > 0.0f && time_ > 1000.0f * cur->period)
         time_ = std::fmod(time_, cur->period);
+    return cur;
+}
+
+void MeshAnimator::advance(float dt) {
+    const AnimationClip* cur = tick(dt);
+    if (!cur) return;
     pose_ = cur->sample(time_ + timeOffset);
     applyPose();
 }
@@ -115,7 +126,22 @@ void MeshAnimator::prefetchUpdate() const {
 }
 
 void MeshAnimator::update() {
-    advance(Time::deltaTime());
+    const float dt = Time::deltaTime();
+    if (cullWhenUnseen) {
+        if (const ViewVolume* view = Camera::mainView()) {
+            const Transform& t = gameObject()->transform();
+            const Vec3 s = glm::abs(t.lossyScale());
+            // The margin covers the camera's own move after the view was taken.
+            const float radius = boundsRadius * std::max(s.x, std::max(s.y, s.z)) + kCullMargin;
+            posed_ = view->sees(t.position(), radius);
+            if (!posed_) {
+                tick(dt);
+                return;
+            }
+        }
+    }
+    posed_ = true;
+    advance(dt);
 }
 
 void MeshAnimator::bindRig() {

@@ -77,6 +77,12 @@ class MeshAnimator : public BehaviourT<MeshAnimator> {
     float timeOffset = 0.0f;  // shifts this copy's cycle so that a crowd is not in step
     std::string defaultClip;  // current from the creation step on; empty: none
     RigNames rig;
+    // When set, a figure the main camera cannot show (outside its view or lost in the fog)
+    // keeps its clock but leaves its rig alone until it can be seen again: a crowd of
+    // thousands is posed only where it is on screen. `boundsRadius` is the sphere around
+    // the animator's object, in its own units, that holds the whole figure.
+    bool cullWhenUnseen = false;
+    float boundsRadius = 1.0f;
 
     MeshAnimator() = default;
     MeshAnimator(const MeshAnimator& o);
@@ -95,6 +101,8 @@ class MeshAnimator : public BehaviourT<MeshAnimator> {
 
     // Moves the current clip on by dt seconds of scaled time and poses the rig.
     void advance(float dt);
+    // Whether the last update posed the rig (false while culled).
+    bool posedLastUpdate() const { return posed_; }
 
     void awake() override;
     void update() override;
@@ -103,9 +111,12 @@ class MeshAnimator : public BehaviourT<MeshAnimator> {
 
   private:
     void bindRig();
+    // Moves the clock of the current clip on; null when there is none.
+    const AnimationClip* tick(float dt);
     void applyPose();
 
     int starts_ = 0;
+    bool posed_ = true;
 };
 
 }  // namespace pg::anim

@@ -1,10 +1,14 @@
 #include "platform/engine/Camera.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
 
 namespace pg {
 
@@ -24,6 +28,45 @@ Mat4 Camera::viewMatrix() const {
 
 Mat4 Camera::projectionMatrix(float aspect) const {
     return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
+}
+
+bool ViewVolume::sees(Vec3 centre, float radius) const {
+    for (const Plane& p : planes)
+        if (glm::dot(p.n, centre) + p.d < -radius) return false;
+    return glm::length(centre - eye) - radius <= hiddenBeyond;
+}
+
+ViewVolume Camera::viewVolume(float aspect) const {
+    const Mat4 m = projectionMatrix(aspect) * viewMatrix();
+    // Rows of the combined matrix (glm is column-major).
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    ViewVolume v;
+    for (int i = 0; i < 6; ++i) {
+        const float len = glm::length(Vec3(p[i]));
+        v.planes[static_cast<std::size_t>(i)] = {Vec3(p[i]) / len, p[i].w / len};
+    }
+    v.eye = gameObject()->transform().position();
+    if (RenderSettings::fogFollowsSky && RenderSettings::skyMaterial &&
+        RenderSettings::fogEnd > RenderSettings::fogStart)
+        v.hiddenBeyond = RenderSettings::fogEnd;
+    return v;
+}
+
+const ViewVolume* Camera::mainView() {
+    static ViewVolume view;
+    static std::uint64_t frame = 0;  // serials start at 1
+    static bool found = false;
+    if (frame != Time::frameSerial()) {
+        frame = Time::frameSerial();
+        Camera* c = main();
+        found = c != nullptr;
+        if (found)
+            view = c->viewVolume(static_cast<float>(Screen::width()) /
+                                 static_cast<float>(std::max(1, Screen::height())));
+    }
+    return found ? &view : nullptr;
 }
 
 Ray Camera::screenPointToRay(Vec2 p) const {

@@ -1,4 +1,7 @@
 #pragma once
+#include <array>
+#include <limits>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 
@@ -7,6 +10,22 @@ namespace pg {
 struct Ray {
     Vec3 origin;
     Vec3 direction;  // unit length
+};
+
+// What a camera can show: the six planes of its view volume (normals pointing in) and,
+// when the fog takes the sky's colour, the distance from the eye beyond which everything
+// is drawn in the sky's own colour.
+struct ViewVolume {
+    struct Plane {
+        Vec3 n;
+        float d;
+    };
+    std::array<Plane, 6> planes{};
+    Vec3 eye{0.0f};
+    float hiddenBeyond = std::numeric_limits<float>::infinity();
+
+    // Whether some of the sphere can be seen.
+    bool sees(Vec3 centre, float radius) const;
 };
 
 // A perspective camera looking along its object's +z. The main camera is the first live
@@ -21,6 +40,11 @@ public:
 
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix(float aspect) const;
+    // The view volume for a screen of this aspect, with the fog of the render settings.
+    ViewVolume viewVolume(float aspect) const;
+    // The main camera's view volume at the screen's aspect, worked out once a frame (as
+    // the camera stood at the first call); null without a main camera.
+    static const ViewVolume* mainView();
     // Ray from the camera through a screen point (pixels, origin bottom-left).
     Ray screenPointToRay(Vec2 screenPoint) const;
     // Screen point (pixels, origin bottom-left) of a world point; z is the view depth.

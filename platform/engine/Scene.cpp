@@ -146,8 +146,11 @@ void Scene::retag(GameObject& obj, const std::string& oldTag) {
     if (obj.isTemplate()) return;
     auto it = byTag_.find(oldTag);
     if (it != byTag_.end()) {
+        // Searched from the back: an object is mostly retagged just after it was made, and
+        // the list of the old tag may hold every object of the scene.
         auto& v = it->second;
-        v.erase(std::remove(v.begin(), v.end(), &obj), v.end());
+        auto at = std::find(v.rbegin(), v.rend(), &obj);
+        if (at != v.rend()) v.erase(std::next(at).base());
     }
     byTag_[obj.tag()].push_back(&obj);
 }
@@ -350,12 +353,24 @@ void Scene::flushDestroyed() {
                 b->onDestroy();
             }
         }
+        // One sweep per tag list rather than a search per object: a caught crowd leaves
+        // many objects at once and the untagged list holds most of the scene. Every object
+        // marked destroyed goes, those of a later batch too, since lookups skip them anyway.
+        std::vector<GameObject*>* swept[8];
+        std::size_t sweptCount = 0;
         for (GameObject* obj : batch) {
             auto it = byTag_.find(obj->tag());
-            if (it != byTag_.end()) {
-                auto& v = it->second;
-                v.erase(std::remove(v.begin(), v.end(), obj), v.end());
+            if (it == byTag_.end()) continue;
+            std::vector<GameObject*>* v = &it->second;
+            if (std::find(swept, swept + sweptCount, v) != swept + sweptCount) continue;
+            if (sweptCount == std::size(swept)) {
+                v->erase(std::remove(v->begin(), v->end(), obj), v->end());
+                continue;
             }
+            swept[sweptCount++] = v;
+            std::erase_if(*v, [](const GameObject* o) { return o->isDestroyed(); });
+        }
+        for (GameObject* obj : batch) {
             Transform* parent = obj->transform().parent();
             if (parent && !parent->gameObject()->isDestroyed())
                 obj->transform().setParent(nullptr, false);

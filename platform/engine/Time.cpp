@@ -8,6 +8,7 @@ void Time::beginFrame(float unscaledDt) {
     time_ += static_cast<double>(delta_);
     unscaledTime_ += static_cast<double>(unscaledDt);
     ++frameCount_;
+    ++frameSerial_;
 }
 
 void Time::reset() {

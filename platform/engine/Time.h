@@ -15,6 +15,8 @@ public:
     static double time() { return time_; }  // scaled seconds since start
     static double unscaledTime() { return unscaledTime_; }
     static std::uint64_t frameCount() { return frameCount_; }
+    // Tells frames apart across resets: a new number for every frame ever begun.
+    static std::uint64_t frameSerial() { return frameSerial_; }
     static constexpr float fixedDeltaTime = 0.02f;
     static bool inFixedStep() { return inFixedStep_; }
 
@@ -30,6 +32,7 @@ private:
     static inline double time_ = 0.0;
     static inline double unscaledTime_ = 0.0;
     static inline std::uint64_t frameCount_ = 0;
+    static inline std::uint64_t frameSerial_ = 0;
     static inline bool inFixedStep_ = false;
 };
 

@@ -317,6 +317,13 @@ void EntityPhysicsWorld::step(float dt, std::vector<TriggerEvent>& events) {
     int n = m.dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* pm = m.dispatcher.getManifoldByIndexInternal(i);
+        // A trigger never has a contact response: a pair of two bodies that both respond
+        // is passed over on the Bullet flags alone, without reading our bodies (a crowd
+        // has a manifold for nearly every character).
+        constexpr int kNoResponse = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (!(pm->getBody0()->getCollisionFlags() & kNoResponse) &&
+            !(pm->getBody1()->getCollisionFlags() & kNoResponse))
+            continue;
         Body* a = bodyOf(pm->getBody0());
         Body* b = bodyOf(pm->getBody1());
         if (!a || !b || !(isTrigger(a->collider) || isTrigger(b->collider))) continue;

@@ -116,24 +116,6 @@ struct Batch {
     std::size_t offset = 0;  // first instance in the frame's instance stream
 };
 
-struct Plane {
-    Vec3 n;
-    float d;
-};
-
-std::array<Plane, 6> frustumPlanes(const Mat4& m) {
-    // Rows of the combined matrix (glm is column-major).
-    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-    Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    std::array<Plane, 6> out{};
-    for (int i = 0; i < 6; ++i) {
-        float len = glm::length(Vec3(p[i]));
-        out[static_cast<std::size_t>(i)] = {Vec3(p[i]) / len, p[i].w / len};
-    }
-    return out;
-}
-
 std::shared_ptr<Mesh> makeDisc(int sides, Color color, Color edge) {
     auto m = std::make_shared<Mesh>();
     m->name = "disc";
@@ -550,7 +532,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     const float aspect = static_cast<float>(Screen::width()) / std::max(1, Screen::height());
     const Mat4 view = camera.viewMatrix();
     const Mat4 viewProj = camera.projectionMatrix(aspect) * view;
-    const auto planes = frustumPlanes(viewProj);
+    const ViewVolume seen = camera.viewVolume(aspect);
     const Vec3 camPos = camera.transform().position();
     const Vec3 camForward = camera.transform().forward();
 
@@ -563,9 +545,6 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     shadows.clear();
     effects.beginFrame();
     const float particleDt = Engine::paused() ? 0.0f : Time::unscaledDeltaTime();
-    const bool fogHidesFar = RenderSettings::fogFollowsSky && RenderSettings::skyMaterial &&
-                             RenderSettings::fogEnd > RenderSettings::fogStart;
-    const float fogEnd = RenderSettings::fogEnd;
     const double now = Time::time();
 
     scene.forEachObject([&](GameObject& o) {
@@ -600,20 +579,15 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         if (!r || !r->enabled || !r->mesh) return;
         const Mat4 model = t.localToWorldMatrix();
         GpuMesh* gpu = gpuMesh(r->mesh);
-        // Bounding sphere against the view volume.
+        // Bounding sphere against the view volume; wholly inside the sky-coloured fog it
+        // would be drawn in the sky's own colour.
         Vec3 localCentre = (gpu->boundsMin + gpu->boundsMax) * 0.5f;
         Vec3 centre = Vec3(model * Vec4(localCentre, 1.0f));
         Vec3 ax(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
                 glm::length(Vec3(model[2])));
         Vec3 half = (gpu->boundsMax - gpu->boundsMin) * 0.5f * ax;
         float radius = glm::length(half) + 0.01f;
-        for (const Plane& pl : planes)
-            if (glm::dot(pl.n, centre) + pl.d < -radius) {
-                ++stats.culled;
-                return;
-            }
-        // Wholly inside the sky-coloured fog it would be drawn in the sky's own colour.
-        if (fogHidesFar && glm::length(centre - camPos) - radius > fogEnd) {
+        if (!seen.sees(centre, radius)) {
             ++stats.culled;
             return;
         }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/MeshAnimator.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 
 namespace pg::anim {
@@ -126,6 +129,95 @@ TEST(MeshAnimator, MissingPartsAreSkipped) {
     EXPECT_TRUE(a->play("victoryAnimation"));
     a->advance(0.2f);
     EXPECT_NEAR(a->pose().lift, 0.12f, 1e-5f);
+}
+
+// Figures placed round a main camera at the origin looking along +z, played by the engine.
+struct CullingScene {
+    struct Placed {
+        const char* name;
+        Vec3 at;
+    };
+    const float fog[2] = {RenderSettings::fogStart, RenderSettings::fogEnd};
+    CullingScene() {
+        Engine::shutdown();
+        // Sky-coloured fog hides everything beyond its end.
+        RenderSettings::skyMaterial = std::make_shared<Material>();
+        RenderSettings::fogStart = 12.0f;
+        RenderSettings::fogEnd = 27.0f;
+        SceneManager::registerScene("CullTest", [](Scene& s) {
+            GameObject* cam = s.createObject("Camera");
+            cam->setTag("MainCamera");
+            cam->addComponent<Camera>();
+            GameObject* tmpl = figure(s);
+            tmpl->getComponent<MeshAnimator>()->cullWhenUnseen = true;
+            const Placed placed[] = {{"InView", Vec3(0, 0, 10)},
+                                     {"Behind", Vec3(0, 0, -10)},
+                                     {"BeyondFarClip", Vec3(0, 0, 400)},
+                                     {"InFog", Vec3(0, 0, 60)},
+                                     {"AtTheEdge", Vec3(4.5f, 0, 10)}};
+            for (const Placed& p : placed)
+                s.instantiate(*tmpl, p.at, identityQuat())->setName(p.name);
+        });
+        SceneManager::loadScene("CullTest");
+        Engine::frame(1.0f / 60.0f);
+    }
+    ~CullingScene() {
+        Engine::shutdown();
+        RenderSettings::skyMaterial.reset();
+        RenderSettings::fogStart = fog[0];
+        RenderSettings::fogEnd = fog[1];
+    }
+
+    GameObject* find(const char* name) { return SceneManager::activeScene()->findByName(name); }
+    MeshAnimator* animator(const char* name) { return find(name)->getComponent<MeshAnimator>(); }
+    Quat leg(const char* name) { return part(find(name), "LegL")->localRotation(); }
+};
+
+TEST(MeshAnimatorCulling, OnlyFiguresTheMainCameraCanShowArePosedAndTheirClocksRunOn) {
+    CullingScene scene;
+    const Quat rest = scene.leg("Behind");
+    for (int i = 0; i < 6; ++i) Engine::frame(1.0f / 60.0f);
+
+    struct Case {
+        const char* name;
+        bool posed;
+    };
+    // The one at the edge is outside the view by its feet but its sphere reaches in.
+    for (const Case& c : {Case{"InView", true}, Case{"AtTheEdge", true}, Case{"Behind", false},
+                          Case{"BeyondFarClip", false}, Case{"InFog", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scene.animator(c.name)->posedLastUpdate(), c.posed);
+        EXPECT_EQ(scene.leg(c.name) != rest, c.posed);
+        EXPECT_FLOAT_EQ(scene.animator(c.name)->clipTime(),
+                        scene.animator("InView")->clipTime());
+    }
+
+    // Back in view, a figure takes the pose of its own clock at once.
+    scene.find("Behind")->transform().setPosition(Vec3(0, 0, 10));
+    Engine::frame(1.0f / 60.0f);
+    EXPECT_TRUE(scene.animator("Behind")->posedLastUpdate());
+    EXPECT_EQ(scene.leg("Behind"), scene.leg("InView"));
+
+    // Without the fog the far one can be seen again.
+    RenderSettings::skyMaterial.reset();
+    Engine::frame(1.0f / 60.0f);
+    EXPECT_TRUE(scene.animator("InFog")->posedLastUpdate());
+    EXPECT_FALSE(scene.animator("BeyondFarClip")->posedLastUpdate());
+}
+
+TEST(MeshAnimatorCulling, WithoutAMainCameraEveryFigureIsPosed) {
+    Engine::shutdown();
+    SceneManager::registerScene("NoCamera", [](Scene& s) {
+        GameObject* tmpl = figure(s);
+        tmpl->getComponent<MeshAnimator>()->cullWhenUnseen = true;
+        s.instantiate(*tmpl, Vec3(0, 0, -50), identityQuat())->setName("Anywhere");
+    });
+    SceneManager::loadScene("NoCamera");
+    for (int i = 0; i < 3; ++i) Engine::frame(1.0f / 60.0f);
+    GameObject* o = SceneManager::activeScene()->findByName("Anywhere");
+    EXPECT_TRUE(o->getComponent<MeshAnimator>()->posedLastUpdate());
+    EXPECT_NE(part(o, "LegL")->localRotation(), identityQuat());
+    Engine::shutdown();
 }
 
 }  // namespace
