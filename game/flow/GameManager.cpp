@@ -378,9 +378,12 @@ pg::Routine GameManager::goLevelCompletePopup() {
     isGameEnd = true;
     pg::Analytics::progressionEvent(pg::ProgressionStatus::Complete, "lvl",
                                     std::to_string(currentLevelIndex), score);
-    setActive(completeLevelPanel, true);
     {
+        // The panel's reward effect banks the run's diamonds as the panel shows: inside the
+        // batch, so that they land with the level moving on (a kill between the two would
+        // otherwise keep the diamonds and replay the level that earned them).
         pg::PrefsBatch batch;
+        setActive(completeLevelPanel, true);
         pg::PlayerPrefs::setInt("Score", score);
         pg::PlayerPrefs::setInt("CurrentLevelIndex", nextLevelIndex(currentLevelIndex));
         pg::PlayerPrefs::setFloat("SaveencreAmount", encre ? encre->encreAmount : 0.0f);

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "MetaFixture.h"
 #include "game/level/RandomNumberSeed.h"
@@ -126,6 +128,56 @@ TEST(RewardEffect, NoIconsWhenTheAmountIsZero) {
     EXPECT_EQ(PlayerPrefs::getInt("NbDiams", -1), 12);
     level.run.frames(60);
     EXPECT_EQ(level.gm->nbDiamsText->text, "12");
+}
+
+// Reads a stored integer through a connection of its own, as another process would.
+struct StoreReader : pg::BehaviourT<StoreReader> {
+    std::string file;
+    std::optional<int> seen;
+    void awake() override {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT value FROM int_prefs WHERE key='NbDiams'", -1,
+                                   &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                seen = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+    }
+};
+
+TEST(RewardEffect, TheBankedDiamondsLandWithTheLevelMovingOn) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("pg-reward-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        EngineRun run({}, [&] {
+            PlayerPrefs::close();
+            PlayerPrefs::open(dir.string());
+            PlayerPrefs::setInt("NbDiams", 30);
+            PlayerPrefs::setInt("CurrentLevelIndex", 4);
+        });
+        run.frames(1);
+        run.input.tap(pg::Vec2(270, 820));
+        run.frames(2);
+        GameManager* gm = GameManager::instance;
+        gm->currentNbDiams = 6;
+        auto* reward = gm->completeLevelPanel->getComponentInChildren<RewardEffect>();
+        ASSERT_NE(reward, nullptr);
+        // Wakes with the panel, after the reward effect has banked the diamonds.
+        auto* reader = reward->gameObject()->addComponent<StoreReader>();
+        reader->file = (dir / "prefs.sqlite").string();
+        gm->startCoroutine(gm->goLevelCompletePopup());
+        // Nothing of the level's end had landed for another reader while the panel showed.
+        ASSERT_TRUE(reader->seen.has_value());
+        EXPECT_EQ(*reader->seen, 30);
+        EXPECT_EQ(PlayerPrefs::getInt("NbDiams", -1), 36);
+        EXPECT_EQ(PlayerPrefs::getInt("CurrentLevelIndex", -1), 5);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // A reward object set apart from the game's scene, its tweens stepped by hand.
