@@ -56,6 +56,16 @@ int swallowedCharacters() {
     return n;
 }
 
+// Input, the timed engine frame, bookkeeping: the seconds of the engine frame alone.
+double timedFrame(GameSession& session) {
+    session.prepare();
+    const auto t0 = Clock::now();
+    measuredFrame(session);
+    const auto t1 = Clock::now();
+    session.after();
+    return seconds(t1 - t0);
+}
+
 bool loadForWindow(benchmark::State& state, GameSession& session,
                    int warmupFrames = kWarmupFrames) {
     session.loadAndWarmUp(warmupFrames);
@@ -107,14 +117,8 @@ void BM_SimVsBullet(benchmark::State& state) {
         BareBullet& copy = *copies[k];
         const std::size_t frames = copy.recordedFrames();
         double simTime = 0.0, bareTime = 0.0;
-        for (std::size_t i = 0; i < frames && session.playing(); ++i) {
-            session.prepare();
-            const auto t0 = Clock::now();
-            measuredFrame(session);
-            const auto t1 = Clock::now();
-            session.after();
-            simTime += seconds(t1 - t0);
-        }
+        for (std::size_t i = 0; i < frames && session.playing(); ++i)
+            simTime += timedFrame(session);
         for (std::size_t i = 0; i < frames; ++i) {
             copy.restore(i);
             const auto t0 = Clock::now();
@@ -143,11 +147,13 @@ void BM_SimVsBullet(benchmark::State& state) {
 
 // (2) Scaling: the per-frame cost with 100, 400, 1100 and 4400 characters (the bench
 // crowd scene, laid out as levels lay out their crowds). The sizes are timed in turns,
-// pass after pass, so that all of them see the same machine; the figures are the medians
-// over the passes.
+// pass after pass, so that all of them see the same machine. On a shared machine other
+// jobs only ever add time, and a memory-bound large crowd suffers more from them than a
+// small one, so each size's figure is its least disturbed pass; the exponent of the
+// medians is reported beside it.
 void BM_CrowdScaling(benchmark::State& state) {
     static constexpr int kSizes[] = {100, 400, 1100, 4400};
-    static constexpr int kPasses = 5;
+    static constexpr int kPasses = 7;
     static constexpr int kFrames = 240;
     std::vector<double> cost[4];
     for (auto _ : state) {
@@ -157,28 +163,23 @@ void BM_CrowdScaling(benchmark::State& state) {
                 if (!loadForWindow(state, session)) return;
                 double total = 0.0;
                 int frames = 0;
-                for (; frames < kFrames && session.playing(); ++frames) {
-                    session.prepare();
-                    const auto t0 = Clock::now();
-                    measuredFrame(session);
-                    const auto t1 = Clock::now();
-                    session.after();
-                    total += seconds(t1 - t0);
-                }
+                for (; frames < kFrames && session.playing(); ++frames) total += timedFrame(session);
                 if (frames > 0) cost[s].push_back(total / frames);
             }
     }
-    double median[4];
+    double least[4], median[4];
     for (int s = 0; s < 4; ++s) {
         if (cost[s].empty()) {
             state.SkipWithError("play did not start");
             return;
         }
         std::sort(cost[s].begin(), cost[s].end());
+        least[s] = cost[s].front();
         median[s] = cost[s][cost[s].size() / 2];
-        state.counters["us_" + std::to_string(kSizes[s])] = median[s] * 1e6;
+        state.counters["us_" + std::to_string(kSizes[s])] = least[s] * 1e6;
     }
-    state.counters["exponent"] = std::log(median[3] / median[2]) / std::log(4.0);
+    state.counters["exponent"] = std::log(least[3] / least[2]) / std::log(4.0);
+    state.counters["exponent_of_medians"] = std::log(median[3] / median[2]) / std::log(4.0);
 }
 
 // One crowd size alone, for profiling a size: the frames the scaling figure times at
@@ -193,12 +194,7 @@ void BM_CrowdFrame(benchmark::State& state) {
             if (!loadForWindow(state, session)) return;
             frames = 0;
         }
-        session.prepare();
-        const auto t0 = Clock::now();
-        measuredFrame(session);
-        const auto t1 = Clock::now();
-        session.after();
-        state.SetIterationTime(seconds(t1 - t0));
+        state.SetIterationTime(timedFrame(session));
         ++frames;
     }
 }
