@@ -12,7 +12,7 @@ namespace pg::physics {
 
 namespace {
 
-enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
+using Motion = BodyMotion;
 
 struct Body {
     ecs::Entity entity;
@@ -248,15 +248,9 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
                 body.setMassProps(0.0f, btVector3(0, 0, 0));
                 b.inverseMass = -1.0f;
             }
-            int flags = body.getCollisionFlags() &
-                        ~(btCollisionObject::CF_STATIC_OBJECT |
-                          btCollisionObject::CF_KINEMATIC_OBJECT |
-                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
-            if (motion == Motion::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
-            if (motion == Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-            if (c.material.response != CollisionResponse::Collide)
-                flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-            body.setCollisionFlags(flags);
+            body.setCollisionFlags(motionCollisionFlags(
+                body.getCollisionFlags(), motion,
+                c.material.response != CollisionResponse::Collide));
             body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
             body.setFriction(c.material.friction);
             body.setRestitution(c.material.restitution);

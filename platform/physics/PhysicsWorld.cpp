@@ -18,7 +18,7 @@ namespace pg {
 
 namespace {
 
-enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
+using Motion = BodyMotion;
 
 // The Bullet side of one collider.
 struct Record {
@@ -381,14 +381,8 @@ struct PhysicsWorld::Impl {
                     body.setAngularVelocity(btVector3(0, 0, 0));
                     r.mass = -1.0f;
                 }
-                int flags = body.getCollisionFlags() &
-                            ~(btCollisionObject::CF_STATIC_OBJECT |
-                              btCollisionObject::CF_KINEMATIC_OBJECT |
-                              btCollisionObject::CF_NO_CONTACT_RESPONSE);
-                if (motion == Motion::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
-                if (motion == Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-                if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-                body.setCollisionFlags(flags);
+                body.setCollisionFlags(
+                    motionCollisionFlags(body.getCollisionFlags(), motion, r.trigger));
                 body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
             }
 
