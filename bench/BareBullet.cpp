@@ -13,6 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/BulletUtil.h"
 #include "platform/physics/EntityPhysicsSystems.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -45,12 +46,7 @@ struct PairFilter : btOverlapFilterCallback {
 
 }  // namespace
 
-struct BareBullet::World {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+struct BareBullet::World : pg::BulletWorldParts {
     PairFilter filter;
 
     std::vector<std::unique_ptr<btCollisionShape>> shapes;

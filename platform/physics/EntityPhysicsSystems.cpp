@@ -121,12 +121,7 @@ bool remakeable(const PhysicsCollider& from, const PhysicsCollider& to) {
 
 }  // namespace
 
-struct EntityPhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+struct EntityPhysicsWorld::Impl : BulletWorldParts {
     PairFilter filter;
     std::vector<std::unique_ptr<Body>> slots;  // by entity index
     std::uint64_t frame = 0;

@@ -90,12 +90,7 @@ PairKey keyOf(Collider* a, Collider* b) { return a < b ? PairKey{a, b} : PairKey
 
 }  // namespace
 
-struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+struct PhysicsWorld::Impl : BulletWorldParts {
     PairFilter filter;
 
     std::vector<std::unique_ptr<Record>> records;
