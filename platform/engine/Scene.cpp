@@ -356,18 +356,15 @@ void Scene::flushDestroyed() {
         // One sweep per tag list rather than a search per object: a caught crowd leaves
         // many objects at once and the untagged list holds most of the scene. Every object
         // marked destroyed goes, those of a later batch too, since lookups skip them anyway.
-        std::vector<GameObject*>* swept[8];
-        std::size_t sweptCount = 0;
+        sweptTagLists_.clear();
         for (GameObject* obj : batch) {
             auto it = byTag_.find(obj->tag());
             if (it == byTag_.end()) continue;
             std::vector<GameObject*>* v = &it->second;
-            if (std::find(swept, swept + sweptCount, v) != swept + sweptCount) continue;
-            if (sweptCount == std::size(swept)) {
-                v->erase(std::remove(v->begin(), v->end(), obj), v->end());
+            if (std::find(sweptTagLists_.begin(), sweptTagLists_.end(), v) !=
+                sweptTagLists_.end())
                 continue;
-            }
-            swept[sweptCount++] = v;
+            sweptTagLists_.push_back(v);
             std::erase_if(*v, [](const GameObject* o) { return o->isDestroyed(); });
         }
         for (GameObject* obj : batch) {

@@ -142,6 +142,7 @@ private:
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> destroyBatch_;
+    std::vector<std::vector<GameObject*>*> sweptTagLists_;  // tag lists swept in a destroy batch
     std::vector<RoutineEntry> routines_;
     std::vector<Timer> timers_;
     bool isRunning(Routine::Handle h) const;
