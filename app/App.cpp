@@ -65,6 +65,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->type_name("FILE.png");
     cli.add_option("--capture-frame", o.captureFrame, "Frame to capture (default 60)")
         ->check(CLI::PositiveNumber);
+    cli.add_option("--quality", o.quality,
+                   "3D image: low, high, or auto (default: follows the frame rate)")
+        ->check(CLI::IsMember({"low", "high", "auto"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -136,6 +139,13 @@ void startGame() {
     pg::SceneManager::loadScene("GameScene");
 }
 
+pg::render::GLRenderer::Options rendererOptions(const Options& o, pg::render::Quality fallback) {
+    pg::render::GLRenderer::Options r;
+    r.quality = fallback;
+    if (!o.quality.empty()) pg::render::parseQuality(o.quality, r.quality);
+    return r;
+}
+
 // Frames rendered before a capture, so that trails and particles have their history.
 constexpr long long kCaptureWarmup = 90;
 
@@ -160,7 +170,8 @@ int runHeadless(const Options& o) {
             return 1;
         }
         try {
-            gl = std::make_unique<pg::render::GLRenderer>(*window);
+            gl = std::make_unique<pg::render::GLRenderer>(
+                *window, rendererOptions(o, pg::render::Quality::High));
         } catch (const std::exception& e) {
             std::cerr << "pitgobbler: " << e.what() << "\n";
             return 1;
@@ -271,7 +282,8 @@ int runWindow(const Options& o) {
     }
     std::unique_ptr<pg::render::GLRenderer> renderer;
     try {
-        renderer = std::make_unique<pg::render::GLRenderer>(*window);
+        renderer = std::make_unique<pg::render::GLRenderer>(
+            *window, rendererOptions(o, pg::render::Quality::Auto));
     } catch (const std::exception& e) {
         std::cerr << "pitgobbler: " << e.what() << "\n";
         return 1;

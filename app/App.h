@@ -21,6 +21,9 @@ struct Options {
     bool mute = false;
     std::string capture;        // headless: PNG written after frame `captureFrame`
     long long captureFrame = 60;
+    // 3D image quality: "low", "high" or "auto"; empty: auto in the window, high for a
+    // headless capture (the same command makes the same image on any machine).
+    std::string quality;
 };
 
 // Data directory: the flag, else $XDG_DATA_HOME/pitgobbler, else
