@@ -47,11 +47,11 @@ const char* qualityName(Quality q) {
 
 const std::array<QualityRung, AdaptiveQuality::kRungs>& AdaptiveQuality::ladder() {
     static const std::array<QualityRung, kRungs> rungs = {{
-        {1.0f, 4},
-        {1.0f, 2},
-        {1.0f, 0},
-        {0.85f, 0},
-        {0.72f, 0},
+        {1.0f, 4, true},
+        {1.0f, 0, true},
+        {0.8f, 0, true},
+        {0.8f, 0, false},
+        {0.65f, 0, false},
     }};
     return rungs;
 }
@@ -75,9 +75,11 @@ void AdaptiveQuality::setRefreshRate(double hz) {
 
 double AdaptiveQuality::weight(int rung) {
     const QualityRung& r = ladder()[static_cast<std::size_t>(rung)];
-    // Measured on a software rasteriser: two samples cost half as much again, four twice.
+    // Measured on a software rasteriser: four samples cost twice as much as one; the
+    // shadows a sixth of a crowded frame.
     const double samples = r.samples >= 4 ? 2.0 : r.samples >= 2 ? 1.5 : 1.0;
-    return static_cast<double>(r.scale) * static_cast<double>(r.scale) * samples;
+    const double shadows = r.shadows ? 1.0 : 0.85;
+    return static_cast<double>(r.scale) * static_cast<double>(r.scale) * samples * shadows;
 }
 
 void AdaptiveQuality::step(int to) {

@@ -24,6 +24,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Effects.h"
+#include "platform/render/FaceCulling.h"
 #include "platform/render/GLUtil.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/UIPass.h"
@@ -51,6 +52,9 @@ struct Instance {
 struct DrawGroup {
     std::uint32_t firstIndex = 0, indexCount = 0;
     std::uint32_t firstSubMesh = 0, slots = 1;
+    // The first `cullCount` indices are closed pieces, wound outwards: their faces turned
+    // away from the eye are culled (FaceCulling.h).
+    std::uint32_t cullCount = 0;
 };
 
 struct GpuMesh {
@@ -84,10 +88,11 @@ struct BatchKey {
     std::uint32_t group = 0;
     bool outsideHole = false;
     bool transparent = false;
+    bool mirrored = false;  // a model matrix that turns the winding round
     SlotLook looks[kSlots];
     bool operator==(const BatchKey& o) const {
         if (mesh != o.mesh || group != o.group || outsideHole != o.outsideHole ||
-            transparent != o.transparent)
+            transparent != o.transparent || mirrored != o.mirrored)
             return false;
         for (int i = 0; i < kSlots; ++i)
             if (!(looks[i] == o.looks[i])) return false;
@@ -98,7 +103,8 @@ struct BatchKeyHash {
     std::size_t operator()(const BatchKey& k) const {
         std::size_t h = std::hash<std::uint64_t>()(k.mesh);
         auto mixIn = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-        mixIn(k.group * 4u + (k.outsideHole ? 2u : 0u) + (k.transparent ? 1u : 0u));
+        mixIn(k.group * 8u + (k.mirrored ? 4u : 0u) + (k.outsideHole ? 2u : 0u) +
+              (k.transparent ? 1u : 0u));
         for (const SlotLook& l : k.looks) {
             mixIn(std::hash<float>()(l.pattern + l.emission.r * 3.0f + l.emission.g * 5.0f +
                                      l.emission.b * 7.0f + l.patternColor.r * 11.0f));
@@ -215,20 +221,7 @@ struct MeshProgram {
     bool looksSet = false;
 
     void build(const char* prelude) {
-        std::string vs = std::string(prelude) + shaders::meshVertexBody;
-        if (std::getenv("PG_SIMPLEVS") && std::string(prelude).find("PATTERN") == std::string::npos)
-            vs = std::string(prelude) + R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 4) in vec4 iM0;
-layout(location = 5) in vec4 iM1;
-layout(location = 6) in vec4 iM2;
-layout(location = 7) in vec4 iM3;
-layout(location = 8) in vec4 iC0;
-uniform mat4 uViewProj;
-out vec3 vEye;
-out vec4 vLit;
-void main() { vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); vEye = w.xyz; vLit = iC0; gl_Position = uViewProj * w; }
-)";
+        const std::string vs = std::string(prelude) + shaders::meshVertexBody;
         const std::string fs = std::string(prelude) + shaders::meshFragmentBody;
         program = Program(vs.c_str(), fs.c_str());
         if (!program.ok()) return;
@@ -310,7 +303,7 @@ bool renderDebug() {
 // Times of the frame's parts over a stretch of frames, for PITGOBBLER_RENDER_DEBUG.
 struct DebugTimes {
     static constexpr int kFrames = 30;
-    double collect = 0.0, submit = 0.0, world = 0.0, present = 0.0, ui = 0.0, total = 0.0;
+    double collect = 0.0, submit = 0.0, uiSubmit = 0.0, world = 0.0, present = 0.0, ui = 0.0, total = 0.0;
     int frames = 0;
 };
 
@@ -345,6 +338,7 @@ struct GLRenderer::Impl {
     Target scene, resolved;
     int maxSamples = 0;
     bool windowHasStencil = false;
+    bool shadowsOn = true;
 
     // Quality and the timing it goes by.
     AdaptiveQuality quality;
@@ -404,6 +398,27 @@ struct GLRenderer::Impl {
             grp.indexCount += sm.indexCount;
             ++grp.slots;
         }
+        // Corners alike in every attribute are one vertex, shaded once (a flat face's two
+        // triangles share four corners, not six).
+        {
+            std::unordered_map<std::string, std::uint32_t> seen;
+            std::vector<Vertex> unique;
+            std::vector<std::uint32_t> remap(n, 0);
+            for (std::size_t i = 0; i < n; ++i) {
+                std::string key(reinterpret_cast<const char*>(&verts[i]), sizeof(Vertex));
+                auto [it, inserted] = seen.try_emplace(std::move(key),
+                                                       static_cast<std::uint32_t>(unique.size()));
+                if (inserted) unique.push_back(verts[i]);
+                remap[i] = it->second;
+            }
+            for (std::uint32_t& k : indices)
+                if (k < n) k = remap[k];
+            verts = std::move(unique);
+        }
+        std::vector<Vec3> corners(verts.size());
+        for (std::size_t i = 0; i < verts.size(); ++i) corners[i] = verts[i].position;
+        for (DrawGroup& grp : g->groups)
+            grp.cullCount = orderForFaceCulling(indices, grp.firstIndex, grp.indexCount, corners);
         g->boundsMin = mesh->boundsMin;
         g->boundsMax = mesh->boundsMax;
         glBindVertexArray(g->vao.id);
@@ -456,7 +471,7 @@ struct GLRenderer::Impl {
     }
 
     void drawInstances(GpuMesh* gpu, const DrawGroup& group, std::size_t offset,
-                       std::size_t count) {
+                       std::size_t count, bool mirrored = false) {
         glBindVertexArray(gpu->vao.id);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.id());
         const std::size_t base = offset * sizeof(Instance);
@@ -467,12 +482,24 @@ struct GLRenderer::Impl {
             glVertexAttribPointer(8 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<const void*>(base + offsetof(Instance, colors) +
                                                                 c * sizeof(Vec4)));
-        glDrawElementsInstanced(
-            GL_TRIANGLES, static_cast<GLsizei>(group.indexCount), GL_UNSIGNED_INT,
-            reinterpret_cast<const void*>(static_cast<std::size_t>(group.firstIndex) *
-                                          sizeof(std::uint32_t)),
-            static_cast<GLsizei>(count));
-        ++stats.drawCalls3D;
+        auto draw = [&](std::uint32_t from, std::uint32_t indexCount) {
+            glDrawElementsInstanced(
+                GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                reinterpret_cast<const void*>(static_cast<std::size_t>(from) *
+                                              sizeof(std::uint32_t)),
+                static_cast<GLsizei>(count));
+            ++stats.drawCalls3D;
+        };
+        // Outward faces are clockwise on screen (the camera's handedness), mirrored
+        // instances the other way round.
+        const std::uint32_t culled = std::min(group.cullCount, group.indexCount);
+        if (culled > 0) {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(mirrored ? GL_CCW : GL_CW);
+            draw(group.firstIndex, culled);
+            glDisable(GL_CULL_FACE);
+        }
+        if (culled < group.indexCount) draw(group.firstIndex + culled, group.indexCount - culled);
         stats.triangles +=
             static_cast<long long>(group.indexCount / 3) * static_cast<long long>(count);
     }
@@ -682,9 +709,8 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
     beginTiming();
 
     // The 3D image: the game's fraction of the window times the quality rung's scale.
-    QualityRung rung = quality.current();
-    if (const char* e = std::getenv("PG_RUNG")) rung = AdaptiveQuality::ladder()[std::atoi(e)];
-    if (const char* e = std::getenv("PG_SCALE")) rung.scale = std::atof(e);
+    const QualityRung rung = quality.current();
+    shadowsOn = rung.shadows;
     const float sx = std::clamp(Screen::renderScaleX() * rung.scale, 0.1f, 1.0f);
     const float sy = std::clamp(Screen::renderScaleY() * rung.scale, 0.1f, 1.0f);
     const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(dw) * sx)));
@@ -759,6 +785,7 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
     ui->draw(sceneToDraw, camera);
     stats.uiDrawCalls = ui->lastDrawCalls();
     if (debug) {
+        debugTimes.uiSubmit += seconds(Clock::now() - t2);
         glFinish();
         debugTimes.ui += seconds(Clock::now() - t2);
     }
@@ -774,10 +801,10 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
         const double k = 1e3 / DebugTimes::kFrames;
         std::fprintf(stderr,
                      "render: %.2f ms per frame (collect %.2f, submit %.2f, world %.2f, to window %.2f, "
-                     "ui %.2f) at %dx%d, %d samples, quality %s rung %d, %d draws, %lld "
+                     "ui %.2f, of which submitted in %.2f) at %dx%d, %d samples, quality %s rung %d, %d draws, %lld "
                      "triangles, keeping to %.0f Hz\n",
                      debugTimes.total * k, debugTimes.collect * k, debugTimes.submit * k, debugTimes.world * k,
-                     debugTimes.present * k, debugTimes.ui * k, rw, rh, samples,
+                     debugTimes.present * k, debugTimes.ui * k, debugTimes.uiSubmit * k, rw, rh, samples,
                      qualityName(quality.quality()), quality.rung(), stats.drawCalls3D,
                      stats.triangles, refreshHz);
         debugTimes = DebugTimes{};
@@ -835,6 +862,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         }
         if (!r || !r->enabled || !r->mesh) return;
         const Mat4 model = t.localToWorldMatrix();
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
         GpuMesh* gpu = gpuMesh(r->mesh);
         // Bounding sphere against the view volume; wholly inside the sky-coloured fog it
         // would be drawn in the sky's own colour.
@@ -856,6 +884,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
             key.mesh = r->mesh->id;
             key.group = gi;
             key.outsideHole = r->outsideHole;
+            key.mirrored = mirrored;
             Instance inst;
             inst.model = model;
             for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(kSlots); ++k) {
@@ -881,7 +910,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
                 b.sortDepth = std::max(b.sortDepth, glm::dot(centre - camPos, camForward));
         }
         // A soft contact shadow under small things standing on the street.
-        if (r->castShadow && !r->outsideHole) {
+        if (shadowsOn && r->castShadow && !r->outsideHole) {
             Vec3 pos = t.position();
             float foot = std::max(half.x, half.z);
             if (foot < 1.6f && pos.y > -0.05f && pos.y < 3.0f && half.y > 0.02f) {
@@ -923,7 +952,8 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    if (std::getenv("PG_CULL")) { glEnable(GL_CULL_FACE); glCullFace(GL_BACK); glFrontFace(GL_CCW); } else glDisable(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
@@ -969,7 +999,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     for (Batch* b : opaque) {
         stencilFor(b->key.outsideHole);
         useLooks(b->patterned ? patternProgram : plainProgram, b->key.looks);
-        drawInstances(b->gpu, b->group, b->offset, b->items.size());
+        drawInstances(b->gpu, b->group, b->offset, b->items.size(), b->key.mirrored);
     }
     if (!holeWalls.empty()) {
         glStencilFunc(GL_EQUAL, 1, 0xFF);
@@ -981,7 +1011,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    if (!shadows.empty() && !std::getenv("PG_NOSHADOW")) {
+    if (!shadows.empty() && shadowsOn) {
         glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
         stencilMode = -1;
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -998,7 +1028,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     for (Batch* b : transparent) {
         stencilFor(b->key.outsideHole);
         useLooks(b->patterned ? patternProgram : plainProgram, b->key.looks);
-        drawInstances(b->gpu, b->group, b->offset, b->items.size());
+        drawInstances(b->gpu, b->group, b->offset, b->items.size(), b->key.mirrored);
     }
 
     // Particles and trails, glowing over the scene.
