@@ -11,14 +11,13 @@ constexpr double kTooSlow = 0.7;         // the renderer's own share of a frame
 constexpr double kMissedFrame = 1.12;    // a whole frame, when the renderer is a real part of it
 constexpr double kSizeablePart = 0.3;    // ... of the frame
 constexpr double kRoomToGrow = 0.55;     // what the rung above may be expected to cost
-constexpr double kRoomForFrame = 0.9;    // ... and the whole frame with it
-constexpr double kFarTooSlow = 1.6;      // two rungs at once
+constexpr double kHolding = 1.05;        // a whole frame that keeps to the refresh rate
 
 constexpr double kDecisionSeconds = 0.25;
 constexpr int kDecisionFrames = 4;
 constexpr double kStall = 0.5;           // a frame this long is not the renderer's doing
 constexpr int kSettleFrames = 3;         // new targets and shader variants after a change
-constexpr double kFirstBan = 3.0, kLongestBan = 48.0;
+constexpr double kFirstBan = 3.0, kLongestBan = 60.0;
 
 double median(std::array<double, 32>& v, int n) {
     auto mid = v.begin() + n / 2;
@@ -116,11 +115,13 @@ bool AdaptiveQuality::frame(double cost, double interval) {
         const auto r = static_cast<std::size_t>(rung_);
         banLength_[r] = banLength_[r] > 0.0 ? std::min(banLength_[r] * 2.0, kLongestBan) : kFirstBan;
         bannedUntil_[r] = clock_ + banLength_[r];
-        step(rung_ + (c > kFarTooSlow * period_ ? 2 : 1));
-    } else if (!slow && rung_ > 0 && clock_ >= bannedUntil_[static_cast<std::size_t>(rung_ - 1)]) {
+        step(rung_ + 1);
+    } else if (!slow && rung_ > 0 && f <= kHolding * period_ &&
+               clock_ >= bannedUntil_[static_cast<std::size_t>(rung_ - 1)]) {
+        // The cost is taken to grow with the rung's weight (its pixels and samples): more
+        // than it does, as part of a frame does not depend on them.
         const double expected = c * weight(rung_ - 1) / weight(rung_);
-        if (expected <= kRoomToGrow * period_ && f - c + expected <= kRoomForFrame * period_)
-            step(rung_ - 1);
+        if (expected <= kRoomToGrow * period_) step(rung_ - 1);
     }
     return rung_ != before;
 }

@@ -417,8 +417,12 @@ struct GLRenderer::Impl {
         }
         std::vector<Vec3> corners(verts.size());
         for (std::size_t i = 0; i < verts.size(); ++i) corners[i] = verts[i].position;
-        for (DrawGroup& grp : g->groups)
+        // A group mostly of open pieces (a street with a few kerbs) stays one draw.
+        for (DrawGroup& grp : g->groups) {
             grp.cullCount = orderForFaceCulling(indices, grp.firstIndex, grp.indexCount, corners);
+            if (grp.cullCount < grp.indexCount && grp.cullCount * 4 < grp.indexCount * 3)
+                grp.cullCount = 0;
+        }
         g->boundsMin = mesh->boundsMin;
         g->boundsMax = mesh->boundsMax;
         glBindVertexArray(g->vao.id);

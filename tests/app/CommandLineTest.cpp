@@ -112,7 +112,7 @@ TEST_F(CommandLine, RunsInARowEachReportAndRestart) {
 
 TEST_F(CommandLine, BadFlagsExitWithTwo) {
     for (const char* args : {"--bogus", "--dt abc", "--dt 0", "--dt -1", "--frames -3",
-                             "--runs 0", "--frames lots"}) {
+                             "--runs 0", "--frames lots", "--quality medium", "--quality"}) {
         EXPECT_EQ(runGame(std::string(args) + dataDir()).exitCode, 2) << args;
     }
     EXPECT_EQ(runGame("--help").exitCode, 0);
