@@ -303,7 +303,7 @@ bool renderDebug() {
 // Times of the frame's parts over a stretch of frames, for PITGOBBLER_RENDER_DEBUG.
 struct DebugTimes {
     static constexpr int kFrames = 30;
-    double collect = 0.0, submit = 0.0, uiSubmit = 0.0, world = 0.0, present = 0.0, ui = 0.0, total = 0.0;
+    double collect = 0.0, submit = 0.0, uiSubmit = 0.0, world = 0.0, intervals = 0.0, present = 0.0, ui = 0.0, total = 0.0;
     int frames = 0;
 };
 
@@ -801,12 +801,14 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
     started = true;
     if (frame % 120 == 0) sweepMeshes();
 
+    if (debug) debugTimes.intervals += interval;
     if (debug && ++debugTimes.frames == DebugTimes::kFrames) {
         const double k = 1e3 / DebugTimes::kFrames;
         std::fprintf(stderr,
-                     "render: %.2f ms per frame (collect %.2f, submit %.2f, world %.2f, to window %.2f, "
+                     "render: %.1f fps, %.2f ms per frame (collect %.2f, submit %.2f, world %.2f, to window %.2f, "
                      "ui %.2f, of which submitted in %.2f) at %dx%d, %d samples, quality %s rung %d, %d draws, %lld "
                      "triangles, keeping to %.0f Hz\n",
+                     debugTimes.intervals > 0.0 ? DebugTimes::kFrames / debugTimes.intervals : 0.0,
                      debugTimes.total * k, debugTimes.collect * k, debugTimes.submit * k, debugTimes.world * k,
                      debugTimes.present * k, debugTimes.ui * k, debugTimes.uiSubmit * k, rw, rh, samples,
                      qualityName(quality.quality()), quality.rung(), stats.drawCalls3D,
