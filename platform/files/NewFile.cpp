@@ -102,7 +102,7 @@ WriteResult writeWholeFile(const std::string& path, const void* data, std::size_
                       "-" + std::to_string(counter++));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && (errno != EEXIST || attempt > 100)) {
-            r.error = reason(errno);
+            r.error = "no file can be made in " + dir.string() + " (" + reason(errno) + ")";
             return r;
         }
     }

@@ -20,7 +20,7 @@ enum class IfExists {
 struct WriteResult {
     bool ok = false;
     std::string path;   // where the file landed (or would have)
-    std::string error;  // why it failed: a short reason, no path
+    std::string error;  // why it failed, in a few words
 };
 
 WriteResult writeWholeFile(const std::string& path, const void* data, std::size_t size,
