@@ -181,6 +181,10 @@ bool openStores(const Options& o, pg::files::FolderLock& lock) {
             std::cerr << "pitgobbler: the data directory " << o.dataDir
                       << " is in use by another game; close it first, or choose another "
                          "folder with --data-dir\n";
+            // Started from a menu, the player sees no terminal: tell them in a box too.
+            if (!o.headless)
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Pit Gobbler",
+                                         "Pit Gobbler is already running.", nullptr);
             return false;
         }
         // A folder that takes no new file saves nothing either; the store says so.
