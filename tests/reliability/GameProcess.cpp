@@ -74,6 +74,14 @@ GameProcess::GameProcess(const std::vector<std::string>& args, const fs::path& o
         for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
         ::dup2(fo, 1);
         ::dup2(fe, 2);
+        for (const std::string& e : options.env) {
+            const auto eq = e.find('=');
+            if (eq == std::string::npos)
+                ::unsetenv(e.c_str());
+            else
+                ::setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+        }
+        if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) ::_exit(124);
         if (options.asUser) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(*options.asUser) != 0 ||
                 ::setuid(*options.asUser) != 0)

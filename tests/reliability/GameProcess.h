@@ -40,6 +40,10 @@ public:
     struct Options {
         // Drop to this user before running the game (root ignores file permissions).
         std::optional<uid_t> asUser;
+        // Changes to the inherited environment: "NAME=value" sets, a bare "NAME" unsets.
+        std::vector<std::string> env;
+        // The working folder (the test's own when empty).
+        fs::path workDir;
     };
     GameProcess(const std::vector<std::string>& args, const fs::path& outputDir,
                 Options options);
