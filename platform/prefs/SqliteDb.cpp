@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -68,15 +69,29 @@ SqliteDb::Outcome SqliteDb::tryOpen(const std::string& file, const Layout& layou
     exec("PRAGMA cell_size_check=ON");
 
     sqlite3_stmt* st = nullptr;
-    // quick_check reads every page: a truncated or garbage file fails here.
+    // quick_check reads every page: a truncated or garbage file fails here. A page it could
+    // not read is reported as a row too, with the reason: an I/O error there is no damage.
     rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
     if (rc != SQLITE_OK) return fail(sqlite3_extended_errcode(db_), why);
-    rc = sqlite3_step(st);
-    std::string verdict = rc == SQLITE_ROW && sqlite3_column_text(st, 0)
-                              ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
-                              : "";
+    std::string verdict;
+    int unreadable = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        std::string row = t ? t : "";
+        if (const auto at = row.find("error code="); at != std::string::npos) {
+            const int code = std::atoi(row.c_str() + at + 11);
+            if ((code & 0xff) != SQLITE_CORRUPT && (code & 0xff) != SQLITE_NOTADB && !unreadable)
+                unreadable = code;
+        }
+        if (verdict.empty()) verdict = row;
+    }
     sqlite3_finalize(st);
-    if (rc != SQLITE_ROW) return fail(sqlite3_extended_errcode(db_), why);
+    if (rc != SQLITE_DONE) return fail(sqlite3_extended_errcode(db_), why);
+    if (unreadable) {
+        why = sqlite3_errstr(unreadable);
+        close();
+        return (unreadable & 0xff) == SQLITE_BUSY ? Outcome::Busy : Outcome::Failing;
+    }
     if (verdict != "ok") {
         why = verdict;
         close();
@@ -151,7 +166,10 @@ SqliteDb::Mode SqliteDb::open(const std::string& path, const Layout& layout,
     close();
     label_ = label;
     path_ = path;
-    auto say = [&](const std::string& line) {
+    auto say = [&](std::string line) {
+        // SQLite's verdicts span lines; a message is one.
+        for (char& ch : line)
+            if (ch == '\n' || ch == '\r') ch = ' ';
         std::fprintf(stderr, "pitgobbler: %s\n", line.c_str());
     };
     const std::string store = label + " store " + path;
@@ -187,6 +205,13 @@ SqliteDb::Mode SqliteDb::open(const std::string& path, const Layout& layout,
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
         outcome = tryOpen(file, layout, why);
+        // Damage is confirmed by a second look before anything is moved: what a passing
+        // fault made SQLite see is gone the next time.
+        if (outcome == Outcome::Damaged) {
+            std::string again;
+            outcome = tryOpen(file, layout, again);
+            if (outcome != Outcome::Damaged) why = again;
+        }
         if (outcome != Outcome::Failing) break;
     }
     if (outcome == Outcome::Ok) {
@@ -250,8 +275,10 @@ std::string SqliteDb::errorText() const {
 }
 
 void SqliteDb::report(const std::string& what) const {
-    std::fprintf(stderr, "pitgobbler: %s store %s: %s\n", label_.c_str(), path_.c_str(),
-                 what.c_str());
+    std::string line = label_ + " store " + path_ + ": " + what;
+    for (char& ch : line)
+        if (ch == '\n' || ch == '\r') ch = ' ';
+    std::fprintf(stderr, "pitgobbler: %s\n", line.c_str());
 }
 
 }  // namespace pg
