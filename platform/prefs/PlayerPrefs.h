@@ -20,7 +20,8 @@ class PlayerPrefs {
 public:
     // Opens (creating it if needed) "<dataDir>/prefs.sqlite". A file that is not a usable
     // store is renamed aside as "prefs.sqlite.corrupt-<time>" and a fresh one is made.
-    // Returns whether writes will reach the file.
+    // Returns whether writes will reach the file. A data folder that cannot be made is the
+    // caller's to report (the store says nothing more about it).
     static bool open(const std::string& dataDir);
     // A store that lives in memory only (level inspector, tests).
     static void openInMemory();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -185,7 +186,11 @@ SqliteDb::Mode SqliteDb::open(const std::string& path, const Layout& layout,
     for (const char* suffix : kStoreFiles) {
         const std::string name = path + suffix;
         struct stat st {};
-        if (::lstat(name.c_str(), &st) != 0) continue;
+        if (::lstat(name.c_str(), &st) != 0) {
+            // Unseen is not missing: a folder the game may not search hides a store.
+            if (!*suffix && errno != ENOENT) existed = true;
+            continue;
+        }
         if (!*suffix) existed = true;
         if (S_ISLNK(st.st_mode))
             return leftAlone(name + " is a symbolic link, which the game does not follow");
@@ -195,8 +200,10 @@ SqliteDb::Mode SqliteDb::open(const std::string& path, const Layout& layout,
     fs::path given(path);
     fs::path dir = fs::canonical(given.has_parent_path() ? given.parent_path() : fs::path("."), ec);
     if (ec) {
-        say("cannot create the " + store + " (" + ec.message() + "); " + withoutIt);
-        return Mode::Closed;
+        // A data folder that could not be made is reported once, by whoever was to make it.
+        if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
+            return Mode::Closed;
+        return leftAlone("its folder cannot be reached: " + ec.message());
     }
     const std::string file = (dir / given.filename()).string();
 
@@ -216,8 +223,7 @@ SqliteDb::Mode SqliteDb::open(const std::string& path, const Layout& layout,
     }
     if (outcome == Outcome::Ok) {
         if (mode_ == Mode::ReadOnly)
-            say("the " + store + " is read-only: the game plays with what it holds; " +
-                withoutIt);
+            say("the " + store + " is read-only; " + withoutIt);
         return mode_;
     }
     if (!existed) {
