@@ -85,11 +85,20 @@ GameProcess::GameProcess(const std::vector<std::string>& args, const fs::path& o
         set.emplace_back("PG_TRACE", options.trace->string());
         set.emplace_back("PG_TRACE_UNDER", options.traceUnder.string());
     }
+    std::vector<std::string> unset;
+    for (const std::string& e : options.env) {
+        const auto eq = e.find('=');
+        if (eq == std::string::npos)
+            unset.push_back(e);
+        else
+            set.emplace_back(e.substr(0, eq), e.substr(eq + 1));
+    }
+    for (const auto& [name, value] : set) unset.push_back(name);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
         bool replaced = false;
-        for (const auto& [name, value] : set) replaced |= entry.rfind(name + "=", 0) == 0;
+        for (const auto& name : unset) replaced |= entry.rfind(name + "=", 0) == 0;
         if (!replaced) env.push_back(entry);
     }
     for (const auto& [name, value] : set) env.push_back(name + "=" + value);
@@ -104,6 +113,7 @@ GameProcess::GameProcess(const std::vector<std::string>& args, const fs::path& o
         if (fo < 0 || fe < 0) ::_exit(126);
         ::dup2(fo, 1);
         ::dup2(fe, 2);
+        if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) ::_exit(124);
         if (options.asUser) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(*options.asUser) != 0 ||
                 ::setuid(*options.asUser) != 0)

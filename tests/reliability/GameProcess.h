@@ -51,6 +51,10 @@ public:
     struct Options {
         // Drop to this user before running the game (root ignores file permissions).
         std::optional<uid_t> asUser = std::nullopt;
+        // Changes to the inherited environment: "NAME=value" sets, a bare "NAME" unsets.
+        std::vector<std::string> env = {};
+        // The working folder (the test's own when empty).
+        fs::path workDir = {};
         std::optional<Fault> fault = std::nullopt;
         // Log the system calls made on files under `traceUnder` into `trace`, one
         // "<call> <path>" line each (the same library).
