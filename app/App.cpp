@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
 
 #include "app/LevelDump.h"
 #include "app/Autoplay.h"
@@ -26,23 +29,49 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
+#include "platform/files/FolderLock.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/Window.h"
 
 namespace app {
 
+std::string defaultDataDir(const DataDirSources& src) {
+    // Relative values are ignored, as the base-directory rules say: a save must never land
+    // wherever the program happened to be started.
+    auto absolute = [](const char* v) { return v && *v == '/'; };
+    if (absolute(src.xdgDataHome))
+        return (std::filesystem::path(src.xdgDataHome) / "pitgobbler").string();
+    std::string home;
+    if (absolute(src.home))
+        home = src.home;
+    else if (!src.passwdHome.empty() && src.passwdHome[0] == '/')
+        home = src.passwdHome;
+    if (home.empty()) return "";
+    return (std::filesystem::path(home) / ".local/share/pitgobbler").string();
+}
+
 std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return (std::filesystem::path(xdg) / "pitgobbler").string();
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return (std::filesystem::path(home) / ".local/share/pitgobbler").string();
-    return "pitgobbler-data";
+    DataDirSources src{std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ""};
+    if (!(src.home && *src.home == '/')) {
+        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buf(static_cast<std::size_t>(size > 0 ? size : 16384));
+        passwd pw{};
+        passwd* found = nullptr;
+        while (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == ERANGE &&
+               buf.size() < (1u << 20))
+            buf.resize(buf.size() * 2);
+        if (found && found->pw_dir) src.passwdHome = found->pw_dir;
+    }
+    return defaultDataDir(src);
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App cli{"Pit Gobbler: steer the hole, swallow the crowd, reach the finish."};
+    cli.footer("Exit codes: 0 done; 1 the capture was not written, or the game could not "
+               "start; 2 a bad flag; 3 no window could be opened; 4 the data directory is in "
+               "use by another game.");
     cli.add_option("--data-dir", o.dataDir, "Where saves live")->type_name("DIR");
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed frame time");
     std::string dtText;
@@ -128,22 +157,64 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
             return std::nullopt;
         }
     }
-    if (o.dataDir.empty()) o.dataDir = defaultDataDir();
+    if (cli.count("--data-dir") == 0) {
+        o.dataDir = defaultDataDir();
+    } else if (o.dataDir.empty()) {
+        std::cerr << "pitgobbler: --data-dir needs a folder name\n";
+        exitCode = 2;
+        return std::nullopt;
+    } else {
+        std::error_code ec;
+        const auto full = std::filesystem::absolute(o.dataDir, ec);
+        if (!ec) o.dataDir = full.lexically_normal().string();
+    }
     exitCode = 0;
     return o;
 }
 
 namespace {
 
-void openStores(const Options& o) {
+// Opens the stores in the data directory, holding its lock for the session. Returns false
+// when another game holds the lock (it said so in one line); with no data directory the
+// session plays on stores in memory.
+bool openStores(const Options& o, pg::files::FolderLock& lock) {
+    if (o.dataDir.empty()) {
+        std::cerr << "pitgobbler: no home folder is known (HOME is unset or relative and the "
+                     "user has none in the password database); progress will not be saved\n";
+        pg::PlayerPrefs::openInMemory();
+        game::setDataDirectory("");
+        pg::Analytics::configure("");
+        return true;
+    }
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
-    if (ec)
+    if (ec) {
         std::cerr << "pitgobbler: cannot create the data directory " << o.dataDir << " ("
                   << ec.message() << "); progress will not be saved\n";
+    } else {
+        lock = pg::files::FolderLock(o.dataDir, kLockFile);
+        if (lock.state() == pg::files::FolderLock::State::Busy) {
+            std::cerr << "pitgobbler: the data directory " << o.dataDir
+                      << " is in use by another game; close it first, or choose another "
+                         "folder with --data-dir\n";
+            // Started from a menu, the player sees no terminal: tell them in a box too.
+            if (!o.headless)
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Pit Gobbler",
+                                         "Pit Gobbler is already running.", nullptr);
+            return false;
+        }
+        // A folder that takes no new file saves nothing either; the store says so.
+        const int err = lock.error();
+        if (lock.state() == pg::files::FolderLock::State::Unavailable && err != EACCES &&
+            err != EROFS && err != EPERM)
+            std::cerr << "pitgobbler: cannot lock the data directory " << o.dataDir << " ("
+                      << std::generic_category().message(err)
+                      << "); another game could use it at the same time\n";
+    }
     pg::PlayerPrefs::open(o.dataDir);
     game::setDataDirectory(o.dataDir);
     pg::Analytics::configure(o.dataDir);
+    return true;
 }
 
 void startGame(const Options& o) {
@@ -377,7 +448,8 @@ int runWindow(const Options& o) {
 
 int run(const Options& o) {
     if (o.dumpLevel) return dumpLevel(*o.dumpLevel);
-    openStores(o);
+    pg::files::FolderLock lock;
+    if (!openStores(o, lock)) return kDataDirInUseExitCode;
     int rc = o.headless ? runHeadless(o) : runWindow(o);
     pg::Analytics::shutdown();
     pg::PlayerPrefs::close();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -17,10 +18,11 @@
 #include "game/meta/ScreenshotManager.h"
 #include "platform/engine/GUI.h"
 #include "platform/engine/Screen.h"
-#include "platform/engine/Time.h"
-#include "platform/engine/Scene.h"
-#include "platform/engine/UI.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/UI.h"
+#include "platform/files/NewFile.h"
 
 namespace {
 
@@ -96,16 +98,33 @@ TEST(ScreenshotName, LocaleComesFromTheEnvironmentInItsUsualOrder) {
     }
 }
 
-// Records the captures the screenshot key asks for.
+// Records the captures the screenshot key asks for; `deliverAll` then writes them as the
+// renderer does after its frame.
 struct CaptureLog {
     CaptureLog() { pg::ScreenCapture::setHandler(&CaptureLog::record, this); }
     ~CaptureLog() { pg::ScreenCapture::setHandler(nullptr, nullptr); }
-    static bool record(const std::string& path, void* self) {
-        static_cast<CaptureLog*>(self)->paths.push_back(path);
+    static bool record(std::uint64_t id, const pg::CaptureRequest& request, void* self) {
+        auto* log = static_cast<CaptureLog*>(self);
+        log->paths.push_back(request.path);
+        log->waiting.push_back({id, request});
         return true;
     }
+    std::vector<pg::CaptureResult> deliverAll(const std::string& content) {
+        std::vector<pg::CaptureResult> results;
+        const std::vector<unsigned char> png(content.begin(), content.end());
+        for (const auto& [id, request] : waiting)
+            results.push_back(pg::ScreenCapture::deliver(id, request, png));
+        waiting.clear();
+        return results;
+    }
     std::vector<std::string> paths;
+    std::vector<std::pair<std::uint64_t, pg::CaptureRequest>> waiting;
 };
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct TempDir {
     TempDir() {
@@ -145,27 +164,87 @@ TEST(ScreenshotManager, PressingPCapturesOnceIntoRecordingsUnderTheDataDirectory
 }
 
 TEST(ScreenshotManager, ACaptureThatCannotBeMadeIsSkippedWithOneLine) {
-    struct Case {
-        bool folderBlocked;  // a file stands where the data directory should be
-    };
-    for (const Case c : {Case{false}, Case{true}}) {
-        SCOPED_TRACE(c.folderBlocked);
+    enum class Where { Fine, FolderBlocked, NoDataDirectory };
+    for (const Where where : {Where::Fine, Where::FolderBlocked, Where::NoDataDirectory}) {
+        SCOPED_TRACE(static_cast<int>(where));
         TempDir dir;
-        if (c.folderBlocked) {
+        const auto cwd = std::filesystem::current_path();
+        if (where == Where::FolderBlocked) {
             std::ofstream(dir.path / "file") << "x";
             game::setDataDirectory((dir.path / "file").string());
         }
-        EngineRun run(
-            [](pg::Scene& s) { s.createObject("Aids")->addComponent<ScreenshotManager>(); });
-        run.frames(1);
-        run.input.pressKey(pg::Key::P);
-        testing::internal::CaptureStderr();
-        run.frames(3);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_NE(err.find("screenshot"), std::string::npos);
-        EXPECT_EQ(std::filesystem::exists(dir.path / "Recordings"), !c.folderBlocked);
+        if (where == Where::NoDataDirectory) {
+            // Nothing may land in the working folder instead.
+            std::filesystem::current_path(dir.path);
+            game::setDataDirectory("");
+        }
+        {
+            EngineRun run(
+                [](pg::Scene& s) { s.createObject("Aids")->addComponent<ScreenshotManager>(); });
+            run.frames(1);
+            run.input.pressKey(pg::Key::P);
+            testing::internal::CaptureStderr();
+            run.frames(3);
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_NE(err.find("screenshot"), std::string::npos);
+            EXPECT_EQ(std::filesystem::exists(dir.path / "Recordings"), where == Where::Fine);
+        }
+        std::filesystem::current_path(cwd);
     }
+}
+
+TEST(ScreenshotManager, EveryShotKeepsItsOwnFileAndAFailedOneSaysSoOnceWithANote) {
+    TempDir dir;
+    CaptureLog log;
+    ScreenshotManager* shots = nullptr;
+    EngineRun run([&](pg::Scene& s) {
+        shots = s.createObject("Aids")->addComponent<ScreenshotManager>();
+    });
+    run.frames(1);
+    // Three presses within one second: one name, three files, none replaced.
+    std::vector<std::string> landed;
+    for (const char* content : {"first", "second", "third"}) {
+        run.input.pressKey(pg::Key::P);
+        run.frames(1);
+        for (const auto& r : log.deliverAll(content)) {
+            EXPECT_TRUE(r.written) << r.error;
+            landed.push_back(r.path);
+        }
+        testing::internal::CaptureStderr();
+        run.frames(1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "pitgobbler: screenshot saved as " + landed.back() + "\n");
+    }
+    ASSERT_EQ(landed.size(), 3u);
+    if (log.paths[0] == log.paths[2]) {  // the same second (the usual case)
+        EXPECT_EQ(landed[1], pg::files::numberedName(landed[0], 2));
+        EXPECT_EQ(landed[2], pg::files::numberedName(landed[0], 3));
+    }
+    EXPECT_EQ(readFile(landed[0]), "first");
+    EXPECT_EQ(readFile(landed[1]), "second");
+    EXPECT_EQ(readFile(landed[2]), "third");
+    EXPECT_TRUE(shots->note().empty());
+
+    // The folder turns into something that takes no file: one line, a note on screen for
+    // a few seconds, no file.
+    std::filesystem::remove_all(dir.path / "Recordings");
+    run.input.pressKey(pg::Key::P);
+    run.frames(1);
+    std::filesystem::remove_all(dir.path / "Recordings");
+    std::ofstream(dir.path / "Recordings") << "x";
+    testing::internal::CaptureStderr();
+    const auto results = log.deliverAll("lost");
+    run.frames(1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].written);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("pitgobbler: cannot write the screenshot " + log.paths.back(), 0), 0u)
+        << err;
+    EXPECT_EQ(shots->note(), "Screenshot not saved");
+    run.frames(static_cast<int>(ScreenshotManager::kNoteSeconds * 60) + 2);
+    EXPECT_TRUE(shots->note().empty());
 }
 
 TEST(LoadResolution, LowersTheRenderSizeToSixtyFivePercentTruncated) {
