@@ -135,6 +135,11 @@ TEST_F(CommandLine, EveryBadValueIsOneLineNamingItsFlagAndExitsWithTwo) {
         {"--dt inf", "--dt"},
         {"--dt 1e400", "--dt"},
         {"--dt 0.05s", "--dt"},
+        {"--headless --dt-jitter 1", "--dt-jitter"},
+        {"--headless --dt-jitter -0.1", "--dt-jitter"},
+        {"--headless --dt-jitter ''", "--dt-jitter"},
+        {"--headless --dt-jitter nan", "--dt-jitter"},
+        {"--dt-jitter 0.5", "--dt-jitter"},  // the window plays real time
         {"--frames -3", "--frames"},
         {"--frames lots", "--frames"},
         {"--frames ''", "--frames"},
@@ -158,7 +163,8 @@ TEST_F(CommandLine, EveryBadValueIsOneLineNamingItsFlagAndExitsWithTwo) {
         {"--data-dir ''", "--data-dir"},  // never the home store in its place
         {"--dump-level 0", "--dump-level"},
         // The ends of each range are accepted.
-        {"--headless --frames 0 --dt 0.001", nullptr},
+        {"--headless --frames 0 --dt 0.001 --dt-jitter 0", nullptr},
+        {"--headless --frames 2 --dt 0.0069444 --dt-jitter 0.99", nullptr},
         {"--headless --frames 1 --dt 1 --runs 1000000 --size 64x8192", nullptr},
         {"--headless --frames 1 --capture-frame 1000000000 --size 8192X64", nullptr},
     };
