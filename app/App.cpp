@@ -8,13 +8,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
 
 #include "app/LevelDump.h"
 #include "app/Autoplay.h"
+#include "app/FlagValues.h"
+#include "app/FrameTime.h"
 #include "app/RunTracker.h"
+#include "app/Signals.h"
 #include "app/SoundCues.h"
 #include "game/flow/GameManager.h"
 #include "game/meta/DataDirectory.h"
+#include "game/meta/FPSCounter.h"
 #include "game/scene/SceneContext.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
@@ -24,31 +31,69 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
+#include "platform/files/FolderLock.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/Window.h"
 
 namespace app {
 
-std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return (std::filesystem::path(xdg) / "pitgobbler").string();
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return (std::filesystem::path(home) / ".local/share/pitgobbler").string();
-    return "pitgobbler-data";
+std::string defaultDataDir(const DataDirSources& src) {
+    // Relative values are ignored, as the base-directory rules say: a save must never land
+    // wherever the program happened to be started.
+    auto absolute = [](const char* v) { return v && *v == '/'; };
+    if (absolute(src.xdgDataHome))
+        return (std::filesystem::path(src.xdgDataHome) / "pitgobbler").string();
+    std::string home;
+    if (absolute(src.home))
+        home = src.home;
+    else if (!src.passwdHome.empty() && src.passwdHome[0] == '/')
+        home = src.passwdHome;
+    if (home.empty()) return "";
+    return (std::filesystem::path(home) / ".local/share/pitgobbler").string();
 }
+
+std::string defaultDataDir() {
+    DataDirSources src{std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ""};
+    if (!(src.home && *src.home == '/')) {
+        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buf(static_cast<std::size_t>(size > 0 ? size : 16384));
+        passwd pw{};
+        passwd* found = nullptr;
+        while (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == ERANGE &&
+               buf.size() < (1u << 20))
+            buf.resize(buf.size() * 2);
+        if (found && found->pw_dir) src.passwdHome = found->pw_dir;
+    }
+    return defaultDataDir(src);
+}
+
+namespace {
+// Accepted ranges of the command line's values.
+constexpr double kMinFrameTime = 0.001, kMaxFrameTime = 1.0;  // seconds
+constexpr long long kMostFrames = 1'000'000'000;
+constexpr long long kMostRuns = 1'000'000;
+constexpr int kSmallestSide = 64, kLargestSide = 8192;
+}  // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App cli{"Pit Gobbler: steer the hole, swallow the crowd, reach the finish."};
+    cli.footer("Exit codes: 0 done; 1 the capture was not written, or the game could not "
+               "start; 2 a bad flag; 3 no window could be opened; 4 the data directory is in "
+               "use by another game; 129, 130, 143 ended by SIGHUP, SIGINT, SIGTERM.");
     cli.add_option("--data-dir", o.dataDir, "Where saves live")->type_name("DIR");
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed frame time");
     std::string dtText;
     cli.add_option("--dt", dtText, "Headless frame time in seconds (default 1/60)")
         ->type_name("SECONDS");
-    cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--runs", o.runs, "Headless: play K runs in a row, then stop")
-        ->check(CLI::PositiveNumber);
+    std::string dtJitterText, framesText, runsText, captureFrameText;
+    cli.add_option("--dt-jitter", dtJitterText,
+                   "Headless: draw each frame time from dt x (1 +- F), seeded (0 <= F < 1)")
+        ->type_name("F");
+    cli.add_flag("--show-fps", o.showFps, "Show the frame-rate readout (F3 toggles it)");
+    cli.add_option("--frames", framesText, "Stop after N frames")->type_name("N");
+    cli.add_option("--runs", runsText, "Headless: play K runs in a row, then stop")->type_name("K");
     cli.add_flag("--summary", o.summary, "Print one JSON line per run when the program ends");
     std::string dumpText;
     cli.add_option("--dump-level", dumpText,
@@ -63,11 +108,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--capture", o.capture,
                    "Headless: render offscreen and write frame --capture-frame to this PNG")
         ->type_name("FILE.png");
-    cli.add_option("--capture-frame", o.captureFrame, "Frame to capture (default 60)")
-        ->check(CLI::PositiveNumber);
+    cli.add_option("--capture-frame", captureFrameText, "Frame to capture (default 60)")
+        ->type_name("N");
     cli.add_option("--quality", o.quality,
-                   "3D image: low, high, or auto (default: follows the frame rate)")
-        ->check(CLI::IsMember({"low", "high", "auto"}));
+                   "3D image: low, high, or auto (default: auto follows the frame rate)")
+        ->type_name("low|high|auto");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -79,28 +124,61 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         exitCode = 2;
         return std::nullopt;
     }
-    if (!dtText.empty()) {
-        char* end = nullptr;
-        o.dt = std::strtod(dtText.c_str(), &end);
-        if (end == dtText.c_str() || *end != '\0') o.dt = -1.0;
+    // Every value given is checked whole against its range; a bad one is one line naming the
+    // flag and what it takes.
+    auto reject = [&](const char* flag, const std::string& takes, const std::string& text) {
+        std::cerr << "pitgobbler: " << flag << " takes " << takes << ", not "
+                  << shownValue(text) << "\n";
+        exitCode = 2;
+        return std::nullopt;
+    };
+    auto given = [&](const char* flag) { return cli.count(flag) > 0; };
+    if (given("--dt")) {
+        auto v = parseDecimal(dtText, kMinFrameTime, kMaxFrameTime);
+        if (!v) return reject("--dt", "a frame time in seconds from 0.001 to 1", dtText);
+        o.dt = *v;
     }
-    if (!std::isfinite(o.dt) || o.dt <= 0.0 || o.dt > 1.0) {
-        std::cerr << "pitgobbler: --dt must be a number of seconds in (0, 1]\n";
+    if (given("--dt-jitter")) {
+        auto v = parseDecimal(dtJitterText, 0.0, std::nextafter(1.0, 0.0));
+        if (!v)
+            return reject("--dt-jitter", "a fraction of the frame time from 0 to below 1",
+                          dtJitterText);
+        o.dtJitter = *v;
+    }
+    if (o.dtJitter > 0.0 && !o.headless) {
+        std::cerr << "pitgobbler: --dt-jitter needs --headless (the window plays real time)\n";
         exitCode = 2;
         return std::nullopt;
     }
-    if (!size.empty()) {
-        int w = 0, h = 0;
-        char x = 0, extra = 0;
-        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
-            w < 64 || h < 64 || w > 8192 || h > 8192) {
-            std::cerr << "pitgobbler: --size must be WIDTHxHEIGHT, each 64..8192 (e.g. 540x960)\n";
-            exitCode = 2;
-            return std::nullopt;
-        }
-        o.width = w;
-        o.height = h;
+    if (given("--frames")) {
+        auto v = parseWholeNumber(framesText, 0, kMostFrames);
+        if (!v) return reject("--frames", "a number of frames from 0 to 1000000000", framesText);
+        o.frames = *v;
     }
+    if (given("--runs")) {
+        auto v = parseWholeNumber(runsText, 1, kMostRuns);
+        if (!v) return reject("--runs", "a number of runs from 1 to 1000000", runsText);
+        o.runs = static_cast<int>(*v);
+    }
+    if (given("--capture-frame")) {
+        auto v = parseWholeNumber(captureFrameText, 1, kMostFrames);
+        if (!v)
+            return reject("--capture-frame", "a frame number from 1 to 1000000000",
+                          captureFrameText);
+        o.captureFrame = *v;
+    }
+    if (given("--quality") && o.quality != "low" && o.quality != "high" && o.quality != "auto")
+        return reject("--quality", "low, high or auto", o.quality);
+    if (given("--size")) {
+        auto v = parseSize(size, kSmallestSide, kLargestSide);
+        if (!v) return reject("--size", "WIDTHxHEIGHT, each from 64 to 8192 (e.g. 540x960)", size);
+        o.width = v->width;
+        o.height = v->height;
+    }
+    if (given("--capture") && o.capture.empty())
+        return reject("--capture", "the name of a PNG file", o.capture);
+    if (given("--data-dir") && o.dataDir.empty())
+        return reject("--data-dir", "a folder", o.dataDir);
     if (!o.capture.empty() && !o.headless) {
         std::cerr << "pitgobbler: --capture needs --headless (press P in the window for a screenshot)\n";
         exitCode = 2;
@@ -108,32 +186,67 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     }
     if (cli.count("--dump-level") > 0) {
         o.dumpLevel = parseLevelNumber(dumpText);
-        if (!o.dumpLevel) {
-            std::cerr << "pitgobbler: --dump-level needs a level number of 1 or more, got '"
-                      << dumpText << "'\n";
-            exitCode = 2;
-            return std::nullopt;
-        }
+        if (!o.dumpLevel)
+            return reject("--dump-level", "a level number from 1 to 2147483647", dumpText);
     }
-    if (o.dataDir.empty()) o.dataDir = defaultDataDir();
+    if (cli.count("--data-dir") == 0) {
+        o.dataDir = defaultDataDir();
+    } else {
+        std::error_code ec;
+        const auto full = std::filesystem::absolute(o.dataDir, ec);
+        if (!ec) o.dataDir = full.lexically_normal().string();
+    }
     exitCode = 0;
     return o;
 }
 
 namespace {
 
-void openStores(const Options& o) {
+// Opens the stores in the data directory, holding its lock for the session. Returns false
+// when another game holds the lock (it said so in one line); with no data directory the
+// session plays on stores in memory.
+bool openStores(const Options& o, pg::files::FolderLock& lock) {
+    if (o.dataDir.empty()) {
+        std::cerr << "pitgobbler: no home folder is known (HOME is unset or relative and the "
+                     "user has none in the password database); progress will not be saved\n";
+        pg::PlayerPrefs::openInMemory();
+        game::setDataDirectory("");
+        pg::Analytics::configure("");
+        return true;
+    }
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
-    if (ec)
+    if (ec) {
         std::cerr << "pitgobbler: cannot create the data directory " << o.dataDir << " ("
                   << ec.message() << "); progress will not be saved\n";
+    } else {
+        lock = pg::files::FolderLock(o.dataDir, kLockFile);
+        if (lock.state() == pg::files::FolderLock::State::Busy) {
+            std::cerr << "pitgobbler: the data directory " << o.dataDir
+                      << " is in use by another game; close it first, or choose another "
+                         "folder with --data-dir\n";
+            // Started from a menu, the player sees no terminal: tell them in a box too.
+            if (!o.headless)
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Pit Gobbler",
+                                         "Pit Gobbler is already running.", nullptr);
+            return false;
+        }
+        // A folder that takes no new file saves nothing either; the store says so.
+        const int err = lock.error();
+        if (lock.state() == pg::files::FolderLock::State::Unavailable && err != EACCES &&
+            err != EROFS && err != EPERM)
+            std::cerr << "pitgobbler: cannot lock the data directory " << o.dataDir << " ("
+                      << std::generic_category().message(err)
+                      << "); another game could use it at the same time\n";
+    }
     pg::PlayerPrefs::open(o.dataDir);
     game::setDataDirectory(o.dataDir);
     pg::Analytics::configure(o.dataDir);
+    return true;
 }
 
-void startGame() {
+void startGame(const Options& o) {
+    game::FPSCounter::shown = o.showFps;
     game::registerGame();
     pg::ecs::DefaultWorldInitialization::initialize("Default World");
     pg::SceneManager::loadScene("GameScene");
@@ -179,13 +292,14 @@ int runHeadless(const Options& o) {
     }
     pg::Engine::setInputSource(&input);
     pg::Engine::setRenderer(&nullRenderer);
-    startGame();
+    startGame(o);
 
     RunTracker tracker;
     const long long restartDelay = std::llround(1.0 / o.dt);
     const pg::Vec2 tapPoint(o.width * 0.5f, o.height * (820.0f / 960.0f));
     long long frame = 0;
     Autoplay autoplay;
+    FrameTimes frameTimes(o.dt, o.dtJitter);
     long long lastFrame = o.frames;
     if (capturing) lastFrame = lastFrame < 0 ? o.captureFrame : std::min(lastFrame, o.captureFrame);
     bool captured = false, reachedCapture = false;
@@ -195,7 +309,7 @@ int runHeadless(const Options& o) {
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
             pg::Engine::setRenderer(gl.get());
         if (capturing && frame + 1 == o.captureFrame) pg::ScreenCapture::captureScreenshot(o.capture);
-        pg::Engine::frame(static_cast<float>(o.dt));
+        pg::Engine::frame(frameTimes.next());
         tracker.afterFrame();
         if (capturing && frame + 1 == o.captureFrame) {
             reachedCapture = true;
@@ -220,6 +334,10 @@ int runHeadless(const Options& o) {
                 break;
             }
             if (tracker.framesSinceEnd() == restartDelay) input.tap(tapPoint);
+        }
+        if (SignalWatch::received()) {
+            ++frame;
+            break;
         }
     }
     if (o.summary) {
@@ -296,43 +414,55 @@ int runWindow(const Options& o) {
     pg::render::WindowInput windowInput(*window);
     pg::ScriptedInput script;
     DemoInput demoInput(windowInput, script);
-    pg::Engine::setInputSource(o.autoplay ? static_cast<pg::InputSource*>(&demoInput)
-                                          : &windowInput);
+    StepInput stepInput(o.autoplay ? static_cast<pg::InputSource&>(demoInput) : windowInput);
+    pg::Engine::setInputSource(&stepInput);
     pg::Engine::setRenderer(renderer.get());
     auto syncScreen = [&]() {
         pg::Screen::setSize(window->width(), window->height());
         pg::Screen::setDisplaySize(window->width(), window->height());
     };
     syncScreen();
-    startGame();
+    startGame(o);
 
     RunTracker tracker;
     Autoplay autoplay;
     std::uint64_t lastManager = 0;
+    double sinceEnd = 0.0;  // demo: seconds since the run ended
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     for (long long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / freq;
         last = now;
-        // A long stall (a drag of the window, a debugger) is not played as game time.
-        dt = std::clamp(dt, 1.0 / 1000.0, 1.0 / 15.0);
         syncScreen();
-        if (o.autoplay) autoplay.drive(script);
-        pg::Engine::frame(static_cast<float>(dt));
-        tracker.afterFrame();
-        if (o.autoplay) {
-            // The demo taps to start each run and to go on a second after its end.
-            const pg::Vec2 tap(pg::Screen::width() * 0.5f, pg::Screen::height() * (820.0f / 960.0f));
-            if (game::GameManager::instance &&
-                game::GameManager::instance->gameObject()->id() != lastManager) {
-                lastManager = game::GameManager::instance->gameObject()->id();
-                script.tap(tap);
+        // A slow frame plays as several engine steps, so the game keeps to real time; only
+        // the last one draws.
+        const FrameSplit split = splitRealFrame(dt);
+        for (int step = 0; step < split.count; ++step) {
+            const bool last = step + 1 == split.count;
+            stepInput.setRepeat(step > 0);
+            pg::Engine::setRenderer(last ? renderer.get() : nullptr);
+            if (o.autoplay) autoplay.drive(script);
+            pg::Engine::frame(split.step);
+            tracker.afterFrame();
+            if (o.autoplay) {
+                // The demo taps to start each run and to go on a second after its end.
+                const pg::Vec2 tap(pg::Screen::width() * 0.5f,
+                                   pg::Screen::height() * (820.0f / 960.0f));
+                if (game::GameManager::instance &&
+                    game::GameManager::instance->gameObject()->id() != lastManager) {
+                    lastManager = game::GameManager::instance->gameObject()->id();
+                    script.tap(tap);
+                }
+                const double before = sinceEnd;
+                sinceEnd = tracker.runEnded() ? sinceEnd + split.step : 0.0;
+                if (before < 1.0 && sinceEnd >= 1.0) script.tap(tap);
             }
-            if (tracker.runEnded() && tracker.framesSinceEnd() == 60) script.tap(tap);
         }
-        const pg::InputState& in = pg::Input::state();
-        if (in.quitRequested || in.keyDown[static_cast<int>(pg::Key::Escape)]) break;
+        const pg::InputState& in = stepInput.polled();
+        if (in.quitRequested || in.keyDown[static_cast<int>(pg::Key::Escape)] ||
+            SignalWatch::received())
+            break;
         // Without focus the game holds still; time scale and run state are left as they are.
         if (in.focusLost) pg::Engine::setPaused(true);
         if (in.focusGained) pg::Engine::setPaused(false);
@@ -361,10 +491,16 @@ int runWindow(const Options& o) {
 
 int run(const Options& o) {
     if (o.dumpLevel) return dumpLevel(*o.dumpLevel);
-    openStores(o);
+    // The game's own handlers end the frame loops in order; SDL's would turn a signal into
+    // a window close (exit code 0), and in a headless capture into nothing at all.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SignalWatch signals;
+    pg::files::FolderLock lock;
+    if (!openStores(o, lock)) return kDataDirInUseExitCode;
     int rc = o.headless ? runHeadless(o) : runWindow(o);
     pg::Analytics::shutdown();
     pg::PlayerPrefs::close();
+    if (const int signal = SignalWatch::received()) rc = SignalWatch::exitCode(signal);
     return rc;
 }
 

@@ -7,9 +7,11 @@
 namespace app {
 
 struct Options {
-    std::string dataDir;        // resolved; never empty after parsing
+    std::string dataDir;        // absolute; empty when no home is known (nothing is saved)
     bool headless = false;
     double dt = 1.0 / 60.0;     // headless frame time
+    double dtJitter = 0.0;      // headless: each frame time within ±dtJitter × dt of dt
+    bool showFps = false;       // the frame-rate readout from the start (F3 toggles it)
     long long frames = -1;      // stop after this many frames (-1: no limit)
     int runs = 1;               // headless: stop after this many ended runs
     bool summary = false;
@@ -26,8 +28,22 @@ struct Options {
     std::string quality;
 };
 
-// Data directory: the flag, else $XDG_DATA_HOME/pitgobbler, else
-// ~/.local/share/pitgobbler.
+// Exit code of a second game started on a data directory that a running game holds.
+constexpr int kDataDirInUseExitCode = 4;
+// The file in the data directory that a running game holds locked.
+constexpr const char* kLockFile = "pitgobbler.lock";
+
+// Where the data directory is looked for when --data-dir is not given.
+struct DataDirSources {
+    const char* xdgDataHome;  // $XDG_DATA_HOME (may be null)
+    const char* home;         // $HOME (may be null)
+    std::string passwdHome;   // the user's home in the password database ("" if none)
+};
+// $XDG_DATA_HOME/pitgobbler when it is an absolute path, else
+// <home>/.local/share/pitgobbler with $HOME when absolute, else the password database's
+// home; "" when no home is known. Relative values are ignored.
+std::string defaultDataDir(const DataDirSources& sources);
+// The same from this process's environment and user.
 std::string defaultDataDir();
 
 // Parses the command line; on a bad flag prints one message and returns the exit code in

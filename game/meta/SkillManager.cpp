@@ -51,8 +51,9 @@ void SkillManager::increaseSpeed() {
         pg::PrefsBatch batch;
         pg::PlayerPrefs::setInt("NbDiams", d - amountForSpeed);
         pg::PlayerPrefs::setInt("SpeedLvl", plus(s, 1));
-        // Spending what could not be saved would hand the diamonds back at the next load.
-        if (!batch.commit()) return;
+        // A store that cannot take the purchase now keeps it pending with the diamonds it
+        // cost (one transaction, saved with the next write): the game shows it as made.
+        batch.commit();
     }
     gm->nbDiams = d - amountForSpeed;
     gm->speedLvl = static_cast<float>(plus(s, 1));
@@ -69,7 +70,7 @@ void SkillManager::increaseMaxLvl() {
         pg::PrefsBatch batch;
         pg::PlayerPrefs::setInt("NbDiams", d - amountForSize);
         pg::PlayerPrefs::setInt("MaxHoleLvl", plus(m, 7));
-        if (!batch.commit()) return;
+        batch.commit();
     }
     gm->nbDiams = d - amountForSize;
     gm->maxHoleLvl = plus(m, 7);

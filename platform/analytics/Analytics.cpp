@@ -9,9 +9,11 @@
 namespace pg {
 
 namespace {
-const char* kSchema =
+const SqliteDb::Layout kLayout{
     "CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY, at TEXT NOT NULL, "
-    "status TEXT NOT NULL, progression1 TEXT, progression2 TEXT, score INTEGER);";
+    "status TEXT NOT NULL, progression1 TEXT, progression2 TEXT, score INTEGER);",
+    {"SELECT id, at, status, progression1, progression2, score FROM events"},
+    {}};
 
 struct Outbox {
     SqliteDb db;
@@ -48,21 +50,25 @@ void Analytics::initialize() {
     Outbox& o = outbox();
     if (o.initialized) return;
     o.initialized = true;
-    std::string path = ":memory:";
-    if (!o.dir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.dir, ec);
-        path = (std::filesystem::path(o.dir) / "analytics.sqlite").string();
+    // Without a folder (tests, level inspector) events are only kept in `recent`.
+    if (o.dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(o.dir, ec);
+    const std::string path = (std::filesystem::path(o.dir) / "analytics.sqlite").string();
+    // A read-only outbox takes no events: it is closed again (open said so).
+    if (o.db.open(path, kLayout, "analytics", "events will not be recorded") !=
+        SqliteDb::Mode::Writable) {
+        o.db.close();
+        return;
     }
-    if (!o.db.open(path, kSchema,
-                   {"SELECT id, at, status, progression1, progression2, score FROM events"},
-                   "analytics")) {
-        o.db.open(":memory:", kSchema, {}, "analytics");
+    if (sqlite3_prepare_v3(o.db.handle(),
+                           "INSERT INTO events(at, status, progression1, progression2, score) "
+                           "VALUES(?1, ?2, ?3, ?4, ?5)",
+                           -1, SQLITE_PREPARE_PERSISTENT, &o.insert, nullptr) != SQLITE_OK) {
+        o.db.report("cannot prepare its writes (" + o.db.errorText() +
+                    "); events will not be recorded");
+        o.db.close();
     }
-    sqlite3_prepare_v3(o.db.handle(),
-                       "INSERT INTO events(at, status, progression1, progression2, score) "
-                       "VALUES(?1, ?2, ?3, ?4, ?5)",
-                       -1, SQLITE_PREPARE_PERSISTENT, &o.insert, nullptr);
 }
 
 bool Analytics::isInitialized() { return outbox().initialized; }
@@ -73,7 +79,10 @@ void Analytics::progressionEvent(ProgressionStatus status, const std::string& p1
     if (!o.initialized) initialize();
     o.recent.push_back({status, p1, p2, score});
     if (o.recent.size() > 64) o.recent.erase(o.recent.begin());
-    if (!o.insert) return;
+    if (!o.insert) {
+        if (!o.db.isOpen()) ++o.count;  // kept in memory only, as announced
+        return;
+    }
     const char* st = status == ProgressionStatus::Start      ? "start"
                      : status == ProgressionStatus::Complete ? "complete"
                                                              : "fail";
@@ -86,10 +95,12 @@ void Analytics::progressionEvent(ProgressionStatus status, const std::string& p1
         sqlite3_bind_int(o.insert, 5, *score);
     else
         sqlite3_bind_null(o.insert, 5);
+    // Each event is its own transaction: durable when the step returns.
     if (sqlite3_step(o.insert) == SQLITE_DONE)
         ++o.count;
     else
-        o.db.report("cannot record an event");
+        o.db.report(std::string("cannot record the ") + st + " event of " + p1 + " " + p2 +
+                    " (" + o.db.errorText() + ")");
     sqlite3_reset(o.insert);
     sqlite3_clear_bindings(o.insert);
 }

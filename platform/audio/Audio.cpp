@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#if __has_include(<alsa/asoundlib.h>)
+#include <alsa/asoundlib.h>
+#define PITGOBBLER_HAVE_ALSA 1
+#endif
+
 namespace pg::audio {
 
 namespace {
@@ -78,6 +83,20 @@ std::vector<float> synthesise(Sound s) {
     return o;
 }
 
+#if PITGOBBLER_HAVE_ALSA
+// ALSA's library writes each step of a failed device search to stderr (eight lines on a
+// machine without a sound card). The caller reports the failure in one line of its own, so
+// those lines are dropped while the device opens; later messages are ALSA's to print.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+struct AlsaQuietScope {
+    AlsaQuietScope() { snd_lib_error_set_handler(&quietAlsa); }
+    ~AlsaQuietScope() { snd_lib_error_set_handler(nullptr); }
+};
+#else
+struct AlsaQuietScope {};
+#endif
+
 }  // namespace
 
 Audio::Audio() {
@@ -91,6 +110,7 @@ Audio::~Audio() {
 
 bool Audio::open(std::string& error) {
     if (device_) return true;
+    AlsaQuietScope quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

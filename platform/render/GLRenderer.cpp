@@ -353,7 +353,8 @@ struct GLRenderer::Impl {
     double lastGpuSeconds = 0.0;
     DebugTimes debugTimes;
 
-    std::string pendingCapture;
+    std::uint64_t pendingCaptureId = 0;
+    CaptureRequest pendingCapture;
     std::string lastCapturePath;
     bool lastCaptureWritten = false;
 
@@ -626,8 +627,10 @@ GLRenderer::GLRenderer(Window& window, Options options)
     im.ui = std::make_unique<UIPass>(
         window, im.options.fontDir.empty() ? defaultFonts : im.options.fontDir);
     ScreenCapture::setHandler(
-        [](const std::string& path, void* ctx) {
-            static_cast<Impl*>(ctx)->pendingCapture = path;
+        [](std::uint64_t id, const CaptureRequest& request, void* ctx) {
+            auto* im = static_cast<Impl*>(ctx);
+            im->pendingCaptureId = id;
+            im->pendingCapture = request;
             return true;
         },
         &im);
@@ -794,7 +797,7 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
         debugTimes.ui += seconds(Clock::now() - t2);
     }
 
-    if (!pendingCapture.empty()) writeCapture(dw, dh);
+    if (pendingCaptureId != 0) writeCapture(dw, dh);
     endTiming(start, interval);
     window.swap();
     lastStart = start;
@@ -1072,10 +1075,10 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
 }
 
 void GLRenderer::Impl::writeCapture(int w, int h) {
-    std::string path = std::move(pendingCapture);
-    pendingCapture.clear();
-    lastCapturePath = path;
-    lastCaptureWritten = false;
+    const std::uint64_t id = pendingCaptureId;
+    const CaptureRequest request = std::move(pendingCapture);
+    pendingCaptureId = 0;
+    pendingCapture = {};
     std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
                                       4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -1091,14 +1094,20 @@ void GLRenderer::Impl::writeCapture(int w, int h) {
         std::copy(src, src + stride, dst);
         for (std::size_t x = 3; x < stride; x += 4) dst[x] = 255;
     }
-    std::error_code ec;
-    std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (stbi_write_png(path.c_str(), w, h, 4, flipped.data(), static_cast<int>(stride)) == 0) {
-        std::fprintf(stderr, "pitgobbler: cannot write the capture %s\n", path.c_str());
-        return;
-    }
-    lastCaptureWritten = true;
+    // Encoded in memory, then written in one checked step: a full disk or a refused target
+    // leaves no partial file behind.
+    std::vector<unsigned char> png;
+    const int encoded = stbi_write_png_to_func(
+        [](void* out, void* data, int size) {
+            auto* bytes = static_cast<std::vector<unsigned char>*>(out);
+            const auto* p = static_cast<const unsigned char*>(data);
+            bytes->insert(bytes->end(), p, p + size);
+        },
+        &png, w, h, 4, flipped.data(), static_cast<int>(stride));
+    const CaptureResult& r =
+        ScreenCapture::deliver(id, request, png, encoded ? "" : "the image could not be encoded");
+    lastCapturePath = r.path;
+    lastCaptureWritten = r.written;
 }
 
 }  // namespace pg::render

@@ -79,9 +79,11 @@ TEST(DataDirectory, AReadOnlyOneKeepsItsSaveAndTheGameGoesOn) {
                               fs::perms::others_exec);
 
     // A whole run, so that its end tries to save.
+    GameProcess::Options asUser;
+    asUser.asUser = user;
     GameProcess game({"--headless", "--dt", "0.05", "--runs", "1", "--frames", "20000",
                       "--summary", "--data-dir", data.string()},
-                     dir.path(), GameProcess::Options{user});
+                     dir.path(), asUser);
     EXPECT_EQ(game.wait(), 0) << game.stderrText();
     ASSERT_EQ(game.stdoutLines().size(), 1u) << game.stderrText();
     auto run = nlohmann::json::parse(game.stdoutLines()[0]);

@@ -64,19 +64,65 @@ GameProcess::GameProcess(const std::vector<std::string>& args, const fs::path& o
     for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
 
+    // The child's environment is made here: between fork and exec only plain system calls.
+    std::vector<std::pair<std::string, std::string>> set;
+    if (options.fault || options.trace) {
+        set.emplace_back("LD_PRELOAD", PITGOBBLER_FAULT_SHIM);
+        // A sanitized game wants its runtime first; the library only forwards calls.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        set.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") +
+                                             (asan && *asan ? ":" : "") +
+                                             "verify_asan_link_order=0");
+    }
+    if (options.fault) {
+        set.emplace_back("PG_FAULT_CALL", options.fault->call);
+        set.emplace_back("PG_FAULT_PATH", options.fault->file.string());
+        set.emplace_back("PG_FAULT_AT", std::to_string(options.fault->at));
+        set.emplace_back("PG_FAULT_TIMES", std::to_string(options.fault->times));
+        set.emplace_back("PG_FAULT_ERRNO", std::to_string(options.fault->error));
+    }
+    if (options.trace) {
+        set.emplace_back("PG_TRACE", options.trace->string());
+        set.emplace_back("PG_TRACE_UNDER", options.traceUnder.string());
+    }
+    std::vector<std::string> unset;
+    for (const std::string& e : options.env) {
+        const auto eq = e.find('=');
+        if (eq == std::string::npos)
+            unset.push_back(e);
+        else
+            set.emplace_back(e.substr(0, eq), e.substr(eq + 1));
+    }
+    for (const auto& [name, value] : set) unset.push_back(name);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const auto& name : unset) replaced |= entry.rfind(name + "=", 0) == 0;
+        if (!replaced) env.push_back(entry);
+    }
+    for (const auto& [name, value] : set) env.push_back(name + "=" + value);
+    std::vector<char*> cenv;
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
     pid_ = ::fork();
     if (pid_ == 0) {
         int fo = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int fe = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fo < 0 || fe < 0) ::_exit(126);
+        // A test run in the background of a shell inherits SIGINT ignored, which the game
+        // (as any program) keeps ignored; the game is tested as a terminal starts it.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
         ::dup2(fo, 1);
         ::dup2(fe, 2);
+        if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) ::_exit(124);
         if (options.asUser) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(*options.asUser) != 0 ||
                 ::setuid(*options.asUser) != 0)
                 ::_exit(125);
         }
-        ::execv(bin.c_str(), cargv.data());
+        ::execve(bin.c_str(), cargv.data(), cenv.data());
         ::_exit(127);
     }
 }
@@ -142,6 +188,13 @@ std::string GameProcess::stderrText() const {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::vector<std::string> GameProcess::stderrLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(err_);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 // --- Db ----------------------------------------------------------------------------------

@@ -34,12 +34,32 @@ private:
     fs::path path_;
 };
 
+// A system call that fails on one file of the game, through the test's own preloaded
+// library (tests/support/FaultShim.c): calls of kind `call` (open, read, write, lock, sync,
+// unlink, truncate) on `file`, from the `at`-th on, `times` in a row (0: all the rest).
+struct Fault {
+    std::string call;
+    fs::path file;
+    int at = 1;
+    int times = 1;
+    int error = 5;  // EIO
+};
+
 // One run of the game binary, stdout and stderr captured to files.
 class GameProcess {
 public:
     struct Options {
         // Drop to this user before running the game (root ignores file permissions).
-        std::optional<uid_t> asUser;
+        std::optional<uid_t> asUser = std::nullopt;
+        // Changes to the inherited environment: "NAME=value" sets, a bare "NAME" unsets.
+        std::vector<std::string> env = {};
+        // The working folder (the test's own when empty).
+        fs::path workDir = {};
+        std::optional<Fault> fault = std::nullopt;
+        // Log the system calls made on files under `traceUnder` into `trace`, one
+        // "<call> <path>" line each (the same library).
+        std::optional<fs::path> trace = std::nullopt;
+        fs::path traceUnder = {};
     };
     GameProcess(const std::vector<std::string>& args, const fs::path& outputDir,
                 Options options);
@@ -62,6 +82,8 @@ public:
 
     std::vector<std::string> stdoutLines() const;
     std::string stderrText() const;
+    // The lines of stderr.
+    std::vector<std::string> stderrLines() const;
 
 private:
     pid_t pid_ = -1;

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 
 #include "platform/audio/Audio.h"
 
@@ -50,6 +56,41 @@ TEST(Audio, PlayingWithoutADeviceOrMutedIsHarmless) {
     audio.play(Sound::Diamond);
     audio.setMuted(false);
     EXPECT_FALSE(audio.muted());
+}
+
+// A sound device that cannot be opened is one line of the game's own (printed by its caller),
+// not the sound library's search written out step by step.
+TEST(Audio, AFailedDeviceOpenWritesNothingToStderr) {
+    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
+    const std::string keepDriver = oldDriver ? oldDriver : "";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "hw:97", 1);  // no machine has a 98th card
+    char path[] = "/tmp/pitgobbler-audio-stderr-XXXXXX";
+    const int capture = mkstemp(path);
+    ASSERT_GE(capture, 0);
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(capture, 2);
+    bool opened = false;
+    std::string error;
+    {
+        Audio audio;
+        opened = audio.open(error);
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(capture);
+    std::ifstream in(path);
+    std::stringstream written;
+    written << in.rdbuf();
+    std::remove(path);
+    unsetenv("AUDIODEV");
+    if (oldDriver) setenv("SDL_AUDIODRIVER", keepDriver.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    if (opened) GTEST_SKIP() << "this machine opened the sound device anyway";
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(written.str(), "");
 }
 
 }  // namespace
