@@ -14,10 +14,12 @@
 
 #include "app/LevelDump.h"
 #include "app/Autoplay.h"
+#include "app/FrameTime.h"
 #include "app/RunTracker.h"
 #include "app/SoundCues.h"
 #include "game/flow/GameManager.h"
 #include "game/meta/DataDirectory.h"
+#include "game/meta/FPSCounter.h"
 #include "game/scene/SceneContext.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
@@ -75,6 +77,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     std::string dtText;
     cli.add_option("--dt", dtText, "Headless frame time in seconds (default 1/60)")
         ->type_name("SECONDS");
+    cli.add_option("--dt-jitter", o.dtJitter,
+                   "Headless: draw each frame time from dt x (1 +- F), seeded (0 <= F < 1)")
+        ->type_name("F");
+    cli.add_flag("--show-fps", o.showFps, "Show the frame-rate readout (F3 toggles it)");
     cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--runs", o.runs, "Headless: play K runs in a row, then stop")
         ->check(CLI::PositiveNumber);
@@ -112,6 +118,16 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     }
     if (!std::isfinite(o.dt) || o.dt <= 0.0 || o.dt > 1.0) {
         std::cerr << "pitgobbler: --dt must be a number of seconds in (0, 1]\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (!std::isfinite(o.dtJitter) || o.dtJitter < 0.0 || o.dtJitter >= 1.0) {
+        std::cerr << "pitgobbler: --dt-jitter must be a fraction of the frame time in [0, 1)\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (o.dtJitter > 0.0 && !o.headless) {
+        std::cerr << "pitgobbler: --dt-jitter needs --headless (the window plays real time)\n";
         exitCode = 2;
         return std::nullopt;
     }
@@ -201,7 +217,8 @@ bool openStores(const Options& o, pg::files::FolderLock& lock) {
     return true;
 }
 
-void startGame() {
+void startGame(const Options& o) {
+    game::FPSCounter::shown = o.showFps;
     game::registerGame();
     pg::ecs::DefaultWorldInitialization::initialize("Default World");
     pg::SceneManager::loadScene("GameScene");
@@ -239,13 +256,14 @@ int runHeadless(const Options& o) {
     }
     pg::Engine::setInputSource(&input);
     pg::Engine::setRenderer(&nullRenderer);
-    startGame();
+    startGame(o);
 
     RunTracker tracker;
     const long long restartDelay = std::llround(1.0 / o.dt);
     const pg::Vec2 tapPoint(o.width * 0.5f, o.height * (820.0f / 960.0f));
     long long frame = 0;
     Autoplay autoplay;
+    FrameTimes frameTimes(o.dt, o.dtJitter);
     long long lastFrame = o.frames;
     if (capturing) lastFrame = lastFrame < 0 ? o.captureFrame : std::min(lastFrame, o.captureFrame);
     bool captured = false, reachedCapture = false;
@@ -255,7 +273,7 @@ int runHeadless(const Options& o) {
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
             pg::Engine::setRenderer(gl.get());
         if (capturing && frame + 1 == o.captureFrame) pg::ScreenCapture::captureScreenshot(o.capture);
-        pg::Engine::frame(static_cast<float>(o.dt));
+        pg::Engine::frame(frameTimes.next());
         tracker.afterFrame();
         if (capturing && frame + 1 == o.captureFrame) {
             reachedCapture = true;
@@ -355,42 +373,52 @@ int runWindow(const Options& o) {
     pg::render::WindowInput windowInput(*window);
     pg::ScriptedInput script;
     DemoInput demoInput(windowInput, script);
-    pg::Engine::setInputSource(o.autoplay ? static_cast<pg::InputSource*>(&demoInput)
-                                          : &windowInput);
+    StepInput stepInput(o.autoplay ? static_cast<pg::InputSource&>(demoInput) : windowInput);
+    pg::Engine::setInputSource(&stepInput);
     pg::Engine::setRenderer(renderer.get());
     auto syncScreen = [&]() {
         pg::Screen::setSize(window->width(), window->height());
         pg::Screen::setDisplaySize(window->width(), window->height());
     };
     syncScreen();
-    startGame();
+    startGame(o);
 
     RunTracker tracker;
     Autoplay autoplay;
     std::uint64_t lastManager = 0;
+    double sinceEnd = 0.0;  // demo: seconds since the run ended
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     for (long long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / freq;
         last = now;
-        // A long stall (a drag of the window, a debugger) is not played as game time.
-        dt = std::clamp(dt, 1.0 / 1000.0, 1.0 / 15.0);
         syncScreen();
-        if (o.autoplay) autoplay.drive(script);
-        pg::Engine::frame(static_cast<float>(dt));
-        tracker.afterFrame();
-        if (o.autoplay) {
-            // The demo taps to start each run and to go on a second after its end.
-            const pg::Vec2 tap(pg::Screen::width() * 0.5f, pg::Screen::height() * (820.0f / 960.0f));
-            if (game::GameManager::instance &&
-                game::GameManager::instance->gameObject()->id() != lastManager) {
-                lastManager = game::GameManager::instance->gameObject()->id();
-                script.tap(tap);
+        // A slow frame plays as several engine steps, so the game keeps to real time; only
+        // the last one draws.
+        const FrameSplit split = splitRealFrame(dt);
+        for (int step = 0; step < split.count; ++step) {
+            const bool last = step + 1 == split.count;
+            stepInput.setRepeat(step > 0);
+            pg::Engine::setRenderer(last ? renderer.get() : nullptr);
+            if (o.autoplay) autoplay.drive(script);
+            pg::Engine::frame(split.step);
+            tracker.afterFrame();
+            if (o.autoplay) {
+                // The demo taps to start each run and to go on a second after its end.
+                const pg::Vec2 tap(pg::Screen::width() * 0.5f,
+                                   pg::Screen::height() * (820.0f / 960.0f));
+                if (game::GameManager::instance &&
+                    game::GameManager::instance->gameObject()->id() != lastManager) {
+                    lastManager = game::GameManager::instance->gameObject()->id();
+                    script.tap(tap);
+                }
+                const double before = sinceEnd;
+                sinceEnd = tracker.runEnded() ? sinceEnd + split.step : 0.0;
+                if (before < 1.0 && sinceEnd >= 1.0) script.tap(tap);
             }
-            if (tracker.runEnded() && tracker.framesSinceEnd() == 60) script.tap(tap);
         }
-        const pg::InputState& in = pg::Input::state();
+        const pg::InputState& in = stepInput.polled();
         if (in.quitRequested || in.keyDown[static_cast<int>(pg::Key::Escape)]) break;
         // Without focus the game holds still; time scale and run state are left as they are.
         if (in.focusLost) pg::Engine::setPaused(true);

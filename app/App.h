@@ -10,6 +10,8 @@ struct Options {
     std::string dataDir;        // absolute; empty when no home is known (nothing is saved)
     bool headless = false;
     double dt = 1.0 / 60.0;     // headless frame time
+    double dtJitter = 0.0;      // headless: each frame time within ±dtJitter × dt of dt
+    bool showFps = false;       // the frame-rate readout from the start (F3 toggles it)
     long long frames = -1;      // stop after this many frames (-1: no limit)
     int runs = 1;               // headless: stop after this many ended runs
     bool summary = false;

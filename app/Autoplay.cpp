@@ -10,6 +10,7 @@
 #include "platform/ecs/World.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
 
 namespace app {
 
@@ -105,7 +106,10 @@ void Autoplay::drive(pg::ScriptedInput& input) {
         weight[static_cast<std::size_t>(best)] < kStickiness * weight[static_cast<std::size_t>(lane_)])
         best = lane_;
     lane_ = best;
-    targetX_ = best >= 0 ? laneX(best) : kCentre + (targetX_ - kCentre) * 0.98f;
+    // With no lane worth taking the aim drifts back to the centre line: 2 % of the way in
+    // each frame of 1/60 s, the same drift at any frame time.
+    const float back = pg::catchUpFraction(0.02f, pg::kReferenceFrameTime, pg::Time::deltaTime());
+    targetX_ = best >= 0 ? laneX(best) : kCentre + (targetX_ - kCentre) * (1.0f - back);
 
     pg::Camera* cam = pg::Camera::main();
     if (!cam) return;

@@ -20,7 +20,8 @@ void EntityMovementSystem::onCreate() {
 
 void EntityMovementSystem::onUpdate() {
     if (chef_.calculateEntityCount() == 0) return;
-    const float t = std::min(deltaTime() * kTurnRate, 1.0f);
+    const float t = pg::catchUpFraction(kTurnRate * pg::kReferenceFrameTime,
+                                        pg::kReferenceFrameTime, deltaTime());
     // Nearly every character stands upright already: the turn of the identity, the same
     // for all of them, is worked out once.
     const pg::Quat upright = pg::slerpClamped(pg::identityQuat(), pg::identityQuat(), t);

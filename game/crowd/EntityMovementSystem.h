@@ -8,7 +8,9 @@ namespace game {
 
 class EntityMovementSystem : public pg::ecs::SystemBase {
   public:
-    static constexpr float kTurnRate = 3.0f;  // slerp parameter per second
+    // The turn closes kTurnRate / 60 of the remaining angle in each frame of 1/60 s (and
+    // the same turn at any other frame time).
+    static constexpr float kTurnRate = 3.0f;
 
     void onCreate() override;
     void onUpdate() override;

@@ -178,11 +178,13 @@ float GameManager::shrinkStep() const {
 }
 
 void GameManager::changeSizeUpdate() {
+    // One tick per 0.1 s of scaled time. The time that runs past a tick counts towards the
+    // next one, and a long frame may hold several ticks, so the hole shrinks at the same
+    // rate whatever the frame time.
     ellapsedtime += pg::Time::deltaTime();
-    if (static_cast<double>(ellapsedtime) > 0.1) {
-        float step = shrinkStep();
-        ellapsedtime = 0.0f;
-        nbsize -= step;
+    while (static_cast<double>(ellapsedtime) > 0.1) {
+        nbsize -= shrinkStep();
+        ellapsedtime -= kShrinkTick;
     }
 }
 
@@ -273,16 +275,29 @@ pg::Routine GameManager::changeSize() {
 }
 
 pg::Routine GameManager::LerpFunction(float target, float period) {
+    if (!(period > 0.0f)) {
+        // No segment length to move over: the hole takes each target as it comes.
+        for (;;) {
+            holeSize = realSize;
+            co_await pg::nextFrame();
+        }
+    }
     float elapsed = 0.0f;
     float startValue = holeSize;
-    while (elapsed < period) {
-        float f = std::clamp(elapsed / period, 0.0f, 1.0f);
-        holeSize = startValue + (target - startValue) * f;
-        elapsed += pg::Time::deltaTime();
-        co_await pg::nextFrame();
+    for (;;) {
+        while (elapsed < period) {
+            float f = std::clamp(elapsed / period, 0.0f, 1.0f);
+            holeSize = startValue + (target - startValue) * f;
+            elapsed += pg::Time::deltaTime();
+            co_await pg::nextFrame();
+        }
+        // The segment ended inside the last frame: the next one began at that moment, not
+        // at the frame's end, so the hole follows its target at one pace at any frame time.
+        holeSize = target;
+        elapsed -= period;
+        startValue = target;
+        target = realSize;
     }
-    holeSize = target;
-    startCoroutine(LerpFunction(realSize, period));
 }
 
 void GameManager::pulseStep(Vec3 startScale, Vec3 endScale, float t) {
@@ -294,6 +309,10 @@ void GameManager::pulseStep(Vec3 startScale, Vec3 endScale, float t) {
     }
     if (holeForObj) holeForObj->transform().setLocalScale(v);
 }
+
+// The pulses move the scale by the fraction t (in seconds, clamped to 0..1) of the way
+// from their start to their end scale; each lasts a fixed time and its last step stops
+// exactly there, so a pulse covers the same part of the way at any frame time.
 
 pg::Routine GameManager::ScaleHole() {
     Vec3 startScale(holeSize);
@@ -309,39 +328,52 @@ pg::Routine GameManager::ScaleHole() {
     Vec3 endScale = startScale * factor;
     float t = 0.0f;
     do {
-        t += pg::Time::deltaTime();
+        t = std::min(t + pg::Time::deltaTime(), kGrowPulse);
         pulseStep(startScale, endScale, t);
         co_await pg::nextFrame();
-    } while (!(t > 0.1f));
+    } while (t < kGrowPulse);
 }
 
 pg::Routine GameManager::ScaleHoleDiams() {
     Vec3 startScale(holeSize);
     Vec3 endScale = startScale * 1.7f;
     float t = 0.0f;
+    float carried = 0.0f;
     for (;;) {
-        if (static_cast<double>(t) > 0.2) {
-            startCoroutine(DecreaseHole());
-            co_return;
-        }
-        t += pg::Time::deltaTime();
+        const float next = t + pg::Time::deltaTime();
+        t = std::min(next, kDiamondPulse);
         pulseStep(startScale, endScale, t);
+        if (t >= kDiamondPulse) {
+            carried = next - kDiamondPulse;
+            break;
+        }
         co_await pg::nextFrame();
     }
+    co_await pg::nextFrame();
+    startCoroutine(DecreaseHole(carried));
 }
 
-pg::Routine GameManager::DecreaseHole() {
-    Vec3 startScale(holeSize);
-    Vec3 endScale = startScale * 0.9f;
-    if (static_cast<double>(holeSize) < 0.6) endScale = startScale * (holeSize - 0.1f);
-    if (isBonusEnd) endScale = startScale * 0.6f;
-    float t = 0.0f;
-    do {
-        t += pg::Time::deltaTime();
-        pulseStep(startScale, endScale, t);
-        co_await pg::nextFrame();
-    } while (t <= 0.3f);
-    startCoroutine(DecreaseHole());
+pg::Routine GameManager::DecreaseHole(float carried) {
+    // A chain of pulses: each samples the size at its start; the time the last step of one
+    // ran past its end counts towards the next.
+    for (;;) {
+        Vec3 startScale(holeSize);
+        Vec3 endScale = startScale * 0.9f;
+        if (static_cast<double>(holeSize) < 0.6) endScale = startScale * (holeSize - 0.1f);
+        if (isBonusEnd) endScale = startScale * 0.6f;
+        float t = carried;
+        carried = 0.0f;
+        for (;;) {
+            const float next = t + pg::Time::deltaTime();
+            t = std::min(next, kDecreasePulse);
+            pulseStep(startScale, endScale, t);
+            co_await pg::nextFrame();
+            if (t >= kDecreasePulse) {
+                carried = next - kDecreasePulse;
+                break;
+            }
+        }
+    }
 }
 
 // --- End-of-level panels, bonus and restart -----------------------------------------

@@ -92,7 +92,14 @@ public:
     pg::Routine LerpFunction(float target, float period);
     pg::Routine ScaleHole();
     pg::Routine ScaleHoleDiams();
-    pg::Routine DecreaseHole();
+    // `carried`: time already past the start of the first pulse of the chain.
+    pg::Routine DecreaseHole(float carried = 0.0f);
+
+    // Seconds of scaled time between two shrink ticks, and the lengths of the pulses.
+    static constexpr float kShrinkTick = 0.1f;
+    static constexpr float kGrowPulse = 0.1f;
+    static constexpr float kDiamondPulse = 0.2f;
+    static constexpr float kDecreasePulse = 0.3f;
 
     // End of a run.
     pg::Routine goGameOverPopup();
@@ -105,7 +112,7 @@ public:
 
     // The speed value shown by the shop and followed by the follower.
     float speedValue() const { return speedBase + speedLvl * 0.02f; }
-    // Shrink step chosen by the current size (Part of the frame loop's shrink tick).
+    // Shrink step chosen by the current size, taken from the size counter at each tick.
     float shrinkStep() const;
 
 private:

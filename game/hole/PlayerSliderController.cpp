@@ -39,7 +39,8 @@ void PlayerSliderController::HorizontalMovement() {
     currentHit = hit.point;
     pg::Transform& t = transform();
     pg::Vec3 p = t.position();
-    float f = std::clamp(lerpSpeed * pg::Time::deltaTime(), 0.0f, 1.0f);
+    const float f = pg::catchUpFraction(lerpSpeed * pg::kReferenceFrameTime,
+                                        pg::kReferenceFrameTime, pg::Time::deltaTime());
     pg::Vec3 target(currentHit.x, p.y, p.z);
     t.setPosition(p + (target - p) * f);
 }

@@ -13,7 +13,9 @@ class PlayerSliderController : public pg::BehaviourT<PlayerSliderController> {
 public:
     pg::Rigidbody* rb = nullptr;       // own rigid body, looked up before the first frame
     pg::Camera* myCamera = nullptr;    // the pointer is cast through it
-    float lerpSpeed = 0.0f;            // sideways catch-up rate, per second
+    // Sideways catch-up: lerpSpeed / 60 of the gap closes in each frame of 1/60 s, and the
+    // same motion at any other frame time.
+    float lerpSpeed = 0.0f;
     float ballSpeed = 0.0f;            // forward speed before the finish, units per second
     float bonusBallSpeed = 0.0f;       // forward speed in the bonus zone
     pg::Vec3 currentHit{0.0f};         // where the last pointer ray hit

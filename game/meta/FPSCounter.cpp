@@ -3,41 +3,54 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/engine/Input.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 
 namespace game {
 
-std::string FPSCounter::format(int frames) {
+void FrameRateMeter::frame(double seconds) {
+    if (!(seconds > 0.0)) return;
+    ++frames_;
+    seconds_ += seconds;
+    if (fps_ == 0.0 || seconds_ >= kWindowSeconds) fps_ = frames_ / seconds_;
+    if (seconds_ >= kWindowSeconds) {
+        frames_ = 0;
+        seconds_ = 0.0;
+    }
+}
+
+std::string FPSCounter::format(double framesPerSecond) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%05.2f", static_cast<double>(static_cast<float>(frames)));
+    std::snprintf(buf, sizeof buf, "FPS: %.1f", framesPerSecond);
     return buf;
 }
 
-pg::GUIRect FPSCounter::box(int width, int height, int offset) {
+pg::GUIRect FPSCounter::box(int width, int height) {
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    const float b = std::max(150.0f, 0.15f * h);
-    const float o = static_cast<float>(offset);
-    return {0.025f * w, b * o + 0.025f * h + 10.0f * o, 0.3f * w, b};
+    // Below the shop and the prompts, which keep 5 % of the height free at the bottom.
+    const float boxHeight = std::max(26.0f, 0.03f * h);
+    return {0.01f * w, h - boxHeight - 0.008f * h, std::max(112.0f, 0.2f * w), boxHeight};
 }
 
-void FPSCounter::start() {
-    invokeRepeating([this] { UpdateFPS(); }, 0.0001f, 1.0f);
-}
-
-void FPSCounter::UpdateFPS() {
-    const int total = static_cast<int>(pg::Time::frameCount());
-    fps = format(total - previousFrame);
-    previousFrame = total;
+void FPSCounter::update() {
+    if (pg::Input::getKeyDown(pg::Key::F3)) shown = !shown;
 }
 
 void FPSCounter::onGUI() {
-    if (!showGUI) return;
+    // Drawn frames are timed between two passes of the interface, so the several engine
+    // steps a long frame may take count as the one frame they are.
+    const double now = pg::Time::unscaledTime();
+    meter_.frame(lastDrawn_ < 0.0 ? static_cast<double>(pg::Time::unscaledDeltaTime())
+                                  : now - lastDrawn_);
+    lastDrawn_ = now;
+    if (!shown) return;
     pg::GUI::setRichText(true);
-    pg::GUI::beginArea(box(pg::Screen::width(), pg::Screen::height(), guiOffset));
+    pg::GUI::beginArea(box(pg::Screen::width(), pg::Screen::height()));
     pg::GUI::setColor(pg::Color(1.0f));
-    pg::GUI::label("<color=white><size=19><b>FPS: " + fps + "</b></size></color>");
+    pg::GUI::label("<color=white><size=18><b>" + format(meter_.framesPerSecond()) +
+                   "</b></size></color>");
     pg::GUI::endArea();
 }
 

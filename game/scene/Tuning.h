@@ -13,6 +13,8 @@
 // With ballSpeed 2.8, leftandrightmax 1.25 and the finish at 86: no input loses levels
 // 1 to 6 (it swallows 80..137 characters, only the formations on the centre line); the
 // autoplay clears levels 1 to 40 in a row (240..390 characters); a level lasts 33 to 36 s.
+// Every value is per second of game time: scripts/sweep-frame-times plays the same two
+// checks at 1/15 to 1/144 s frames and with uneven ones.
 // Faster balls (3.0 and up) or a finish at 84 or nearer let a straight line survive on
 // some levels; side formations closer than 1.15 let a straight line eat into them;
 // farther than 1.5 the autoplay (and a player) cannot reach enough of them in time.
@@ -27,8 +29,8 @@ inline constexpr float kBallSpeed = 2.8f;
 // Forward speed in the bonus zone: at most 3.8 s more, where the fast shrink (4.8 a
 // tick) usually completes the level sooner.
 inline constexpr float kBonusBallSpeed = 4.5f;
-// A held finger closes 13 % of the sideways gap per frame at 60 fps: half the gap in
-// about 0.09 s, 90 % in 0.3 s. The hole itself trails the ball through the follower, whose
+// A held finger closes 13 % of the sideways gap per frame at 60 fps, and as much per second
+// at any other frame rate: half the gap in about 0.09 s, 90 % in 0.3 s. The hole itself trails the ball through the follower, whose
 // pace follows the speed upgrade: the trailing distance is 0.1 + 0.7 x ballSpeed / speed
 // value, 1.13 units at the starting speed value 1.9.
 inline constexpr float kLerpSpeed = 8.0f;

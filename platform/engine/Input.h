@@ -8,7 +8,7 @@
 
 namespace pg {
 
-enum class Key : int { P, M, F, Escape, Space, Enter, Left, Right, Count };
+enum class Key : int { P, M, F, Escape, Space, Enter, Left, Right, F3, Count };
 
 // What the input source reports for one frame. Pointer positions are screen pixels with
 // the origin at the bottom-left corner, y up.

@@ -41,4 +41,13 @@ Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     return slerpClamped(from, to, maxDegrees / angle);
 }
 
+float catchUpFraction(float fractionPerFrame, float referenceDt, float dt) {
+    if (!(dt > 0.0f) || !(fractionPerFrame > 0.0f)) return 0.0f;
+    if (fractionPerFrame >= 1.0f || !(referenceDt > 0.0f)) return 1.0f;
+    // At the reference frame time the tuned fraction itself, not its round trip through
+    // the power, so that runs at that frame time keep every bit of their motion.
+    if (dt == referenceDt) return fractionPerFrame;
+    return 1.0f - std::pow(1.0f - fractionPerFrame, dt / referenceDt);
+}
+
 }  // namespace pg

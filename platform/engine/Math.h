@@ -28,4 +28,12 @@ float angleDegrees(const Quat& a, const Quat& b);
 // Spherical interpolation with t clamped to 0..1, taking the short way.
 Quat slerpClamped(const Quat& a, const Quat& b, float t);
 
+// The part of a gap to close in a frame of `dt` seconds, for a chase tuned to close
+// `fractionPerFrame` of it in every frame of `referenceDt` seconds: the same motion at any
+// frame time, and exactly `fractionPerFrame` at `referenceDt`. 0 for no time; 1 when the
+// fraction is 1 or more.
+float catchUpFraction(float fractionPerFrame, float referenceDt, float dt);
+// The frame time the game's per-frame fractions were tuned at.
+inline constexpr float kReferenceFrameTime = 1.0f / 60.0f;
+
 }  // namespace pg

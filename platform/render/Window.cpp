@@ -113,6 +113,9 @@ bool mapKey(SDL_Keycode k, Key& out) {
         case SDLK_RIGHT:
             out = Key::Right;
             return true;
+        case SDLK_F3:
+            out = Key::F3;
+            return true;
         default:
             return false;
     }

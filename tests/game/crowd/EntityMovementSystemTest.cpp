@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/crowd/EntityMovementSystem.h"
 #include "tests/game/crowd/CrowdWorld.h"
 
@@ -58,21 +60,30 @@ TEST_F(EntityMovementSystemTest, WithoutTheChefNothingIsWritten) {
     EXPECT_FALSE(w.em().getComponent<PnjTag>(e).isRunning);
 }
 
-TEST_F(EntityMovementSystemTest, RotationEasesTowardsIdentity) {
+TEST_F(EntityMovementSystemTest, RotationEasesTowardsIdentityAtOnePaceAtAnyFrameTime) {
     w.chef();
     auto e = w.character(Vec3(19, 0, 20));
     const pg::Quat turned = pg::yawDegrees(90.0f);
+    auto angle = [&] {
+        return pg::angleDegrees(w.em().getComponent<Rotation>(e).value, pg::identityQuat());
+    };
 
+    // A frame of 1/60 s turns 3/60 of the remaining angle.
     w.em().getComponent<Rotation>(e).value = turned;
-    test::CrowdWorld::tick(0.1f);  // t = 0.3
+    test::CrowdWorld::tick(1.0f / 60.0f);
     sys.update();
-    EXPECT_NEAR(pg::angleDegrees(w.em().getComponent<Rotation>(e).value, pg::identityQuat()), 63.0f,
-                0.05f);
+    EXPECT_NEAR(angle(), 90.0f * (1.0f - 3.0f / 60.0f), 0.02f);
 
-    w.em().getComponent<Rotation>(e).value = turned;
-    test::CrowdWorld::tick(0.5f);  // t = 1.5, clamped to 1
-    sys.update();
-    EXPECT_LT(pg::angleDegrees(w.em().getComponent<Rotation>(e).value, pg::identityQuat()), 1e-3f);
+    // Half a second turns as far in frames of any length.
+    const float expected = 90.0f * std::pow(1.0f - 3.0f / 60.0f, 30.0f);
+    for (int frames : {72, 30, 15, 8, 1}) {
+        w.em().getComponent<Rotation>(e).value = turned;
+        for (int i = 0; i < frames; ++i) {
+            test::CrowdWorld::tick(0.5f / static_cast<float>(frames));
+            sys.update();
+        }
+        EXPECT_NEAR(angle(), expected, 0.1f) << frames << " frames";
+    }
 }
 
 TEST_F(EntityMovementSystemTest, TheCrowdTemplateIsNotMoved) {

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "game/flow/LevelComplete.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/physics/Collider.h"
@@ -59,6 +61,18 @@ TEST_F(FlowFixture, ShrinkTicksEverySixFramesAtSixtyFramesASecond) {
     EXPECT_FLOAT_EQ(gm->nbsize, before - 0.5f);
     frames(6);
     EXPECT_FLOAT_EQ(gm->nbsize, before - 1.0f);
+}
+
+TEST_F(FlowFixture, TheCounterShrinksTenTicksASecondAtAnyFrameTime) {
+    // A frame time that is not a divisor of the tick used to lose the time past each tick.
+    for (float dt : {1.0f / 144.0f, 1.0f / 120.0f, 1.0f / 90.0f, 1.0f / 60.0f, 1.0f / 45.0f,
+                     1.0f / 30.0f, 1.0f / 15.0f, 0.25f}) {
+        holdSize(0.5f);
+        gm->ellapsedtime = 0.0f;
+        const float before = gm->nbsize;
+        frames(static_cast<int>(std::lround(3.0 / dt)), dt);
+        EXPECT_NEAR(before - gm->nbsize, 0.5f * 30.0f, 0.5f) << "dt " << dt;
+    }
 }
 
 TEST_F(FlowFixture, ProgressOnlyMovesForwardAndTheCameraTrails) {

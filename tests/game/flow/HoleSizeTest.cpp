@@ -1,3 +1,6 @@
+#include <cmath>
+#include <string>
+
 #include "tests/game/flow/FlowFixture.h"
 
 using game::GameManager;
@@ -25,19 +28,56 @@ TEST_F(FlowFixture, SixSwallowsShowOneSegmentLater) {
     EXPECT_GT(gm->holeSize, base + 0.05f);
 }
 
-TEST_F(FlowFixture, GrowPulseTakesSevenStepsAtSixtyFramesASecond) {
-    holdSize(1.0f);
-    gm->HoleMask->transform().setLocalScale(pg::Vec3(1.0f));
-    gm->startCoroutine(gm->ScaleHole());  // first step now, with the last frame's 1/60 s
-    int steps = 1;
-    float last = gm->holeSize;
-    for (int i = 0; i < 10; ++i) {
-        frames(1);
-        if (gm->holeSize != last) ++steps;
-        last = gm->holeSize;
+TEST_F(FlowFixture, TheHoleFollowsItsCounterAtOnePaceAtAnyFrameTime) {
+    // Two seconds of shrinking from the start: the counter loses 0.5 ten times a second and
+    // the size follows it. Whatever the frame time, the size ends where 1/60 s frames put it.
+    auto sizeAfterTwoSeconds = [this](float dt) {
+        TearDown();
+        SetUp();  // its first frame is one of 1/60 s
+        frames(static_cast<int>(std::lround(2.0 / dt)), dt);
+        return gm->holeSize;
+    };
+    const float reference = sizeAfterTwoSeconds(1.0f / 60.0f);
+    for (float dt : {1.0f / 144.0f, 1.0f / 120.0f, 1.0f / 90.0f, 1.0f / 45.0f, 1.0f / 30.0f,
+                     1.0f / 15.0f}) {
+        // Within one shrink tick: a tick or a new target may fall in the next frame.
+        EXPECT_NEAR(sizeAfterTwoSeconds(dt), reference, 0.5f / 60.0f + 1e-4f) << "dt " << dt;
     }
-    EXPECT_EQ(steps, 7);
-    EXPECT_NEAR(gm->holeSize, 1.0f + 0.25f * 7.0f / 60.0f, 1e-5f);
+}
+
+TEST_F(FlowFixture, ASegmentOfTheSizeFollowEndsInsideALongFrame) {
+    // Each step shows the segment as it stood at the frame's start. The first segment (0.64
+    // to 1.0) ends inside the first frame of 0.15 s; the second frame shows the next one,
+    // towards the target sampled then, already that far past its start.
+    holdSize(0.64f);
+    gm->realSize = 1.0f;
+    gm->startCoroutine(gm->LerpFunction(1.0f, 0.1f));  // its first step counts the last 1/60 s
+    gm->realSize = 1.1f;
+    frames(1, 0.15f);
+    EXPECT_NEAR(gm->holeSize, 0.64f + 0.36f * (1.0f / 60.0f) / 0.1f, 1e-4f);
+    frames(1, 0.15f);
+    const float past = 1.0f / 60.0f + 0.15f - 0.1f;
+    EXPECT_NEAR(gm->holeSize, 1.0f + 0.1f * past / 0.1f, 1e-4f);
+}
+
+TEST_F(FlowFixture, PulsesCoverTheSamePartOfTheWayAtAnyFrameTime) {
+    for (float dt : {1.0f / 144.0f, 1.0f / 60.0f, 1.0f / 30.0f, 1.0f / 15.0f, 0.07f}) {
+        SCOPED_TRACE(dt);
+        holdSize(1.0f);
+        frames(1, dt);
+        holdSize(1.0f);
+        gm->startCoroutine(gm->ScaleHole());
+        frames(static_cast<int>(std::ceil(GameManager::kGrowPulse / dt)) + 2, dt);
+        EXPECT_NEAR(gm->holeSize, 1.0f + 0.25f * GameManager::kGrowPulse, 1e-5f);
+
+        // A chain of three decrease pulses: each samples the size at its start and takes 3 %
+        // of it, and the time one runs past its end counts towards the next.
+        holdSize(1.0f);
+        gm->startCoroutine(gm->DecreaseHole());
+        const float chain = 3.0f * GameManager::kDecreasePulse;
+        frames(static_cast<int>(std::lround(chain / dt)) - 1, dt);
+        EXPECT_NEAR(gm->holeSize, std::pow(0.97f, 3.0f), 0.01f);
+    }
 }
 
 TEST_F(FlowFixture, PulseEndScales) {
@@ -45,26 +85,35 @@ TEST_F(FlowFixture, PulseEndScales) {
         const char* pulse;
         float size;
         bool bonus;
-        float expected;
+        float endScale;
+        float length;
     };
+    const float grow = GameManager::kGrowPulse, diamond = GameManager::kDiamondPulse,
+                decrease = GameManager::kDecreasePulse;
     const Case cases[] = {
-        {"grow", 2.0f, false, 2.0f * 1.13f},  {"grow", 2.01f, false, 2.01f * 1.07f},
-        {"grow", 1.8f, false, 1.8f * 1.15f},  {"grow", 1.5f, false, 1.5f * 1.17f},
-        {"grow", 1.2f, false, 1.2f * 1.25f},  {"diamond", 1.0f, false, 1.7f},
-        {"decrease", 1.0f, false, 0.9f},      {"decrease", 0.5f, false, 0.2f},
-        {"decrease", 0.5f, true, 0.3f},
+        {"grow", 2.0f, false, 2.0f * 1.13f, grow},
+        {"grow", 2.01f, false, 2.01f * 1.07f, grow},
+        {"grow", 1.8f, false, 1.8f * 1.15f, grow},
+        {"grow", 1.5f, false, 1.5f * 1.17f, grow},
+        {"grow", 1.2f, false, 1.2f * 1.25f, grow},
+        {"diamond", 1.0f, false, 1.7f, diamond},
+        {"decrease", 1.0f, false, 0.9f, decrease},
+        {"decrease", 0.5f, false, 0.2f, decrease},
+        {"decrease", 0.5f, true, 0.3f, decrease},
     };
     for (const Case& c : cases) {
         holdSize(c.size);
         gm->isBonusEnd = c.bonus;
-        frames(1, 1.5f);  // one long frame: the first step covers the whole way
+        frames(1, 1.5f);  // one long frame: the first step is the pulse's whole length
         holdSize(c.size);
         std::string p = c.pulse;
         gm->startCoroutine(p == "grow" ? gm->ScaleHole()
                            : p == "diamond" ? gm->ScaleHoleDiams()
                                             : gm->DecreaseHole());
-        EXPECT_NEAR(gm->holeSize, c.expected, 1e-5f) << c.pulse << " at " << c.size;
-        EXPECT_NEAR(gm->HoleMask->transform().localScale().x, c.expected, 1e-5f);
+        // The pulses move by their length in seconds of the way to their end scale.
+        const float expected = c.size + (c.endScale - c.size) * c.length;
+        EXPECT_NEAR(gm->holeSize, expected, 1e-5f) << c.pulse << " at " << c.size;
+        EXPECT_NEAR(gm->HoleMask->transform().localScale().x, expected, 1e-5f);
     }
 }
 

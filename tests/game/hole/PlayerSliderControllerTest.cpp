@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "game/flow/GameManager.h"
@@ -130,11 +131,20 @@ TEST_F(SteeringTest, BuildingsAreTargetsAndTheSkyIsNot) {
     EXPECT_GT(pos().z, -5.0f);  // still going forward
 }
 
-TEST_F(SteeringTest, LongFrameLandsExactlyOnTheTarget) {
-    Vec3 target(pos().x - 2.0f, 0.0f, pos().z + 6.0f);
-    harness->input.press(screenOf(target));
-    frames(1, 0.2f);  // 8 x 0.2 >= 1
-    EXPECT_FLOAT_EQ(pos().x, ctl->currentHit.x);
+TEST_F(SteeringTest, SidewaysCatchUpTakesTheSameTimeAtAnyFrameTime) {
+    for (float dt : {1.0f / 144.0f, 1.0f / 90.0f, 1.0f / 60.0f, 1.0f / 30.0f, 1.0f / 15.0f, 0.1f}) {
+        TearDown();
+        SetUp();
+        Vec3 target(pos().x - 2.0f, 0.0f, pos().z + 6.0f);
+        harness->input.press(screenOf(target));
+        const float from = pos().x;
+        const int n = static_cast<int>(std::lround(0.3f / dt));
+        frames(n, dt);
+        // The gap left is that of as many 1/60 s frames, each closing 8/60 of it.
+        const float left = std::pow(1.0f - 8.0f / 60.0f, 60.0f * static_cast<float>(n) * dt);
+        const float hitX = ctl->currentHit.x;
+        EXPECT_NEAR((pos().x - hitX) / (from - hitX), left, 0.003f) << "dt " << dt;
+    }
 }
 
 TEST_F(SteeringTest, BonusZoneSpeedAndEndOfRun) {

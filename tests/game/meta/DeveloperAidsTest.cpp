@@ -18,6 +18,10 @@
 #include "game/meta/ScreenshotManager.h"
 #include "platform/engine/GUI.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/UI.h"
 #include "platform/files/NewFile.h"
 
 namespace {
@@ -271,52 +275,33 @@ TEST(LoadResolution, LowersTheRenderSizeToSixtyFivePercentTruncated) {
     }
 }
 
-TEST(FPSCounter, FormatsWithTwoDigitsEachSideOfThePoint) {
-    struct Case {
+TEST(FrameRateMeter, ReadsFramesPerSecondOfRealTimeFromTheFirstFrame) {
+    struct Phase {
+        double seconds;  // length of each frame
         int frames;
-        const char* text;
+        double reads;    // what the meter shows after them
     };
-    for (const Case c : {Case{60, "60.00"}, Case{9, "09.00"}, Case{7, "07.00"}, Case{0, "00.00"},
-                         Case{144, "144.00"}}) {
-        EXPECT_EQ(FPSCounter::format(c.frames), c.text);
-    }
-}
-
-TEST(FPSCounter, BoxKeepsAMinimumHeightOf150) {
     struct Case {
-        int w, h;
-        float height;
+        const char* name;
+        std::vector<Phase> phases;
     };
-    for (const Case c : {Case{450, 800, 150.0f}, Case{1000, 2000, 300.0f}}) {
-        const pg::GUIRect r = FPSCounter::box(c.w, c.h, 0);
-        EXPECT_FLOAT_EQ(r.height, c.height);
-        EXPECT_FLOAT_EQ(r.x, 0.025f * c.w);
-        EXPECT_FLOAT_EQ(r.y, 0.025f * c.h);
-        EXPECT_FLOAT_EQ(r.width, 0.3f * c.w);
-    }
-    // Slot 1 sits one box height plus 10 pixels lower.
-    EXPECT_FLOAT_EQ(FPSCounter::box(1000, 2000, 1).y, 300.0f + 50.0f + 10.0f);
-}
-
-TEST(FPSCounter, ReadsTheFramesOfEachSecond) {
-    struct Case {
-        float dt;
-        int framesToFullSecond;
-        const char* first;
-        const char* full;
+    const Case cases[] = {
+        {"first frame", {{1.0 / 60.0, 1, 60.0}}},
+        {"steady 60", {{1.0 / 60.0, 200, 60.0}}},
+        {"steady 9", {{1.0 / 9.0, 1, 9.0}, {1.0 / 9.0, 30, 9.0}}},
+        {"slows down", {{1.0 / 60.0, 60, 60.0}, {0.1, 6, 10.0}}},
+        // Until a window fills, the figure stays as it was.
+        {"holds between windows", {{1.0 / 60.0, 40, 60.0}, {0.1, 2, 60.0}}},
+        // Frames of no time (the game paused) are not frames of play.
+        {"paused", {{1.0 / 30.0, 20, 30.0}, {0.0, 50, 30.0}, {1.0 / 30.0, 20, 30.0}}},
     };
-    // The first readout comes a moment after the start; the next one a second later.
-    for (const Case c : {Case{1.0f / 60.0f, 62, "02.00", "60.00"},
-                         Case{1.0f / 9.0f, 11, "02.00", "09.00"}}) {
-        SCOPED_TRACE(c.full);
-        EngineRun run([](pg::Scene& s) { s.createObject("Aids")->addComponent<FPSCounter>(); });
-        run.frames(2, c.dt);
-        auto* fps = run.scene().findByName("Aids")->getComponent<FPSCounter>();
-        EXPECT_EQ(fps->fps, c.first);
-        run.frames(c.framesToFullSecond - 3, c.dt);
-        EXPECT_EQ(fps->fps, c.first);
-        run.frames(1, c.dt);
-        EXPECT_EQ(fps->fps, c.full);
+    for (const Case& c : cases) {
+        game::FrameRateMeter meter;
+        EXPECT_EQ(meter.framesPerSecond(), 0.0);
+        for (const Phase& p : c.phases) {
+            for (int i = 0; i < p.frames; ++i) meter.frame(p.seconds);
+            EXPECT_NEAR(meter.framesPerSecond(), p.reads, 0.05) << c.name;
+        }
     }
 }
 
@@ -338,26 +323,99 @@ struct GUIRecorder : pg::GUIBackend {
     int closed = 0;
 };
 
-TEST(FPSCounter, DrawsAWhiteBoldLabelInItsBoxWhileShown) {
+// Draws the interface pass after every frame, as the real renderer does.
+struct GUIPassRenderer : pg::Renderer {
+    void render(pg::Scene& scene) override { scene.runGUI(); }
+};
+
+struct FPSReadout : ::testing::Test {
+    void SetUp() override {
+        FPSCounter::shown = false;
+        pg::GUI::setBackend(&rec);
+    }
+    void TearDown() override {
+        pg::GUI::setBackend(nullptr);
+        FPSCounter::shown = false;
+    }
     GUIRecorder rec;
-    pg::GUI::setBackend(&rec);
-    pg::GUI::setColor(pg::Color(0.2f, 0.3f, 0.4f, 1.0f));
+    GUIPassRenderer gui;
+};
+
+TEST_F(FPSReadout, HiddenUntilShownAndF3TogglesIt) {
     EngineRun run([](pg::Scene& s) { s.createObject("Aids")->addComponent<FPSCounter>(); });
-    run.frames(2);
-    run.scene().runGUI();
-    ASSERT_EQ(rec.areas.size(), 1u);
+    pg::Engine::setRenderer(&gui);
+    run.frames(3);
+    EXPECT_TRUE(rec.labels.empty());
+
+    run.input.pressKey(pg::Key::F3);
+    run.frames(1);
+    ASSERT_EQ(rec.labels.size(), 1u);
+    EXPECT_EQ(rec.labels[0], "<color=white><size=18><b>FPS: 60.0</b></size></color>");
+    EXPECT_EQ(rec.colors[0], pg::Color(1.0f));
     EXPECT_TRUE(rec.boxed);
     EXPECT_EQ(rec.closed, 1);
-    EXPECT_FLOAT_EQ(rec.areas[0].height, 150.0f);  // 0.15 x 960 is below the minimum
-    EXPECT_FLOAT_EQ(rec.areas[0].x, 0.025f * 540.0f);
-    ASSERT_EQ(rec.labels.size(), 1u);
-    EXPECT_EQ(rec.labels[0], "<color=white><size=19><b>FPS: 02.00</b></size></color>");
-    EXPECT_EQ(rec.colors[0], pg::Color(1.0f));
 
-    run.scene().findByName("Aids")->getComponent<FPSCounter>()->showGUI = false;
-    run.scene().runGUI();
-    EXPECT_EQ(rec.areas.size(), 1u);
-    pg::GUI::setBackend(nullptr);
+    run.input.pressKey(pg::Key::F3);
+    run.frames(2);
+    EXPECT_EQ(rec.labels.size(), 1u);
+}
+
+TEST_F(FPSReadout, TrueFromTheFirstFrameOfEveryRunAndOnTheFrozenStartScreen) {
+    FPSCounter::shown = true;
+    EngineRun run([](pg::Scene& s) { s.createObject("Aids")->addComponent<FPSCounter>(); });
+    pg::Engine::setRenderer(&gui);
+    // The start screen holds scaled time at 0: the readout runs on real time.
+    pg::Time::setTimeScale(0.0f);
+    run.frames(1, 1.0f / 30.0f);
+    ASSERT_FALSE(rec.labels.empty());
+    EXPECT_NE(rec.labels.back().find("FPS: 30.0"), std::string::npos) << rec.labels.back();
+
+    // A long session, then a new scene: its first figure is that of its first frame.
+    run.frames(600);
+    pg::SceneManager::loadScene("MetaTest");
+    run.frames(1, 1.0f / 45.0f);
+    EXPECT_NE(rec.labels.back().find("FPS: 45.0"), std::string::npos) << rec.labels.back();
+    run.frames(60, 1.0f / 45.0f);
+    EXPECT_NE(rec.labels.back().find("FPS: 45.0"), std::string::npos) << rec.labels.back();
+}
+
+TEST_F(FPSReadout, CoversNoneOfTheInterfaceOnTheStartScreenOrInPlay) {
+    struct Size {
+        int w, h;
+    };
+    for (Size size : {Size{540, 960}, Size{1080, 1920}, Size{720, 1280}, Size{960, 540}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        pg::Screen::setSize(size.w, size.h);
+        const pg::GUIRect box = FPSCounter::box(size.w, size.h);
+        EXPECT_GE(box.x, 0.0f);
+        EXPECT_LE(box.x + box.width, static_cast<float>(size.w));
+        EXPECT_LE(box.y + box.height, static_cast<float>(size.h));
+        // The box in the widgets' coordinates: origin bottom-left, y up.
+        const float bottom = static_cast<float>(size.h) - (box.y + box.height);
+        const float top = static_cast<float>(size.h) - box.y;
+
+        EngineRun run;  // the game's own scene
+        auto check = [&](const char* when) {
+            std::vector<pg::GameObject*> widgets;
+            pg::collectWidgets(run.scene(), widgets);
+            int seen = 0;
+            for (pg::GameObject* w : widgets) {
+                if (!w->getComponent<pg::UIImage>() && !w->getComponent<pg::UIText>()) continue;
+                ++seen;
+                const pg::ScreenRect r = pg::CanvasScaler::rectOf(*w);
+                const bool apart = r.max.x <= box.x || r.min.x >= box.x + box.width ||
+                                   r.max.y <= bottom || r.min.y >= top;
+                EXPECT_TRUE(apart) << when << ": " << w->name();
+            }
+            EXPECT_GT(seen, 5) << when;
+        };
+        run.frames(2);
+        check("start screen");
+        run.input.tap(pg::Vec2(size.w * 0.5f, size.h * 0.5f));
+        run.frames(120);
+        check("in play");
+    }
+    pg::Screen::setSize(540, 960);
 }
 
 }  // namespace
