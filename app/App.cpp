@@ -14,8 +14,10 @@
 
 #include "app/LevelDump.h"
 #include "app/Autoplay.h"
+#include "app/FlagValues.h"
 #include "app/FrameTime.h"
 #include "app/RunTracker.h"
+#include "app/Signals.h"
 #include "app/SoundCues.h"
 #include "game/flow/GameManager.h"
 #include "game/meta/DataDirectory.h"
@@ -66,24 +68,32 @@ std::string defaultDataDir() {
     return defaultDataDir(src);
 }
 
+namespace {
+// Accepted ranges of the command line's values.
+constexpr double kMinFrameTime = 0.001, kMaxFrameTime = 1.0;  // seconds
+constexpr long long kMostFrames = 1'000'000'000;
+constexpr long long kMostRuns = 1'000'000;
+constexpr int kSmallestSide = 64, kLargestSide = 8192;
+}  // namespace
+
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App cli{"Pit Gobbler: steer the hole, swallow the crowd, reach the finish."};
     cli.footer("Exit codes: 0 done; 1 the capture was not written, or the game could not "
                "start; 2 a bad flag; 3 no window could be opened; 4 the data directory is in "
-               "use by another game.");
+               "use by another game; 129, 130, 143 ended by SIGHUP, SIGINT, SIGTERM.");
     cli.add_option("--data-dir", o.dataDir, "Where saves live")->type_name("DIR");
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed frame time");
     std::string dtText;
     cli.add_option("--dt", dtText, "Headless frame time in seconds (default 1/60)")
         ->type_name("SECONDS");
-    cli.add_option("--dt-jitter", o.dtJitter,
+    std::string dtJitterText, framesText, runsText, captureFrameText;
+    cli.add_option("--dt-jitter", dtJitterText,
                    "Headless: draw each frame time from dt x (1 +- F), seeded (0 <= F < 1)")
         ->type_name("F");
     cli.add_flag("--show-fps", o.showFps, "Show the frame-rate readout (F3 toggles it)");
-    cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--runs", o.runs, "Headless: play K runs in a row, then stop")
-        ->check(CLI::PositiveNumber);
+    cli.add_option("--frames", framesText, "Stop after N frames")->type_name("N");
+    cli.add_option("--runs", runsText, "Headless: play K runs in a row, then stop")->type_name("K");
     cli.add_flag("--summary", o.summary, "Print one JSON line per run when the program ends");
     std::string dumpText;
     cli.add_option("--dump-level", dumpText,
@@ -98,8 +108,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--capture", o.capture,
                    "Headless: render offscreen and write frame --capture-frame to this PNG")
         ->type_name("FILE.png");
-    cli.add_option("--capture-frame", o.captureFrame, "Frame to capture (default 60)")
-        ->check(CLI::PositiveNumber);
+    cli.add_option("--capture-frame", captureFrameText, "Frame to capture (default 60)")
+        ->type_name("N");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -111,38 +121,59 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         exitCode = 2;
         return std::nullopt;
     }
-    if (!dtText.empty()) {
-        char* end = nullptr;
-        o.dt = std::strtod(dtText.c_str(), &end);
-        if (end == dtText.c_str() || *end != '\0') o.dt = -1.0;
-    }
-    if (!std::isfinite(o.dt) || o.dt <= 0.0 || o.dt > 1.0) {
-        std::cerr << "pitgobbler: --dt must be a number of seconds in (0, 1]\n";
+    // Every value given is checked whole against its range; a bad one is one line naming the
+    // flag and what it takes.
+    auto reject = [&](const char* flag, const std::string& takes, const std::string& text) {
+        std::cerr << "pitgobbler: " << flag << " takes " << takes << ", not "
+                  << shownValue(text) << "\n";
         exitCode = 2;
         return std::nullopt;
+    };
+    auto given = [&](const char* flag) { return cli.count(flag) > 0; };
+    if (given("--dt")) {
+        auto v = parseDecimal(dtText, kMinFrameTime, kMaxFrameTime);
+        if (!v) return reject("--dt", "a frame time in seconds from 0.001 to 1", dtText);
+        o.dt = *v;
     }
-    if (!std::isfinite(o.dtJitter) || o.dtJitter < 0.0 || o.dtJitter >= 1.0) {
-        std::cerr << "pitgobbler: --dt-jitter must be a fraction of the frame time in [0, 1)\n";
-        exitCode = 2;
-        return std::nullopt;
+    if (given("--dt-jitter")) {
+        auto v = parseDecimal(dtJitterText, 0.0, std::nextafter(1.0, 0.0));
+        if (!v)
+            return reject("--dt-jitter", "a fraction of the frame time from 0 to below 1",
+                          dtJitterText);
+        o.dtJitter = *v;
     }
     if (o.dtJitter > 0.0 && !o.headless) {
         std::cerr << "pitgobbler: --dt-jitter needs --headless (the window plays real time)\n";
         exitCode = 2;
         return std::nullopt;
     }
-    if (!size.empty()) {
-        int w = 0, h = 0;
-        char x = 0, extra = 0;
-        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
-            w < 64 || h < 64 || w > 8192 || h > 8192) {
-            std::cerr << "pitgobbler: --size must be WIDTHxHEIGHT, each 64..8192 (e.g. 540x960)\n";
-            exitCode = 2;
-            return std::nullopt;
-        }
-        o.width = w;
-        o.height = h;
+    if (given("--frames")) {
+        auto v = parseWholeNumber(framesText, 0, kMostFrames);
+        if (!v) return reject("--frames", "a number of frames from 0 to 1000000000", framesText);
+        o.frames = *v;
     }
+    if (given("--runs")) {
+        auto v = parseWholeNumber(runsText, 1, kMostRuns);
+        if (!v) return reject("--runs", "a number of runs from 1 to 1000000", runsText);
+        o.runs = static_cast<int>(*v);
+    }
+    if (given("--capture-frame")) {
+        auto v = parseWholeNumber(captureFrameText, 1, kMostFrames);
+        if (!v)
+            return reject("--capture-frame", "a frame number from 1 to 1000000000",
+                          captureFrameText);
+        o.captureFrame = *v;
+    }
+    if (given("--size")) {
+        auto v = parseSize(size, kSmallestSide, kLargestSide);
+        if (!v) return reject("--size", "WIDTHxHEIGHT, each from 64 to 8192 (e.g. 540x960)", size);
+        o.width = v->width;
+        o.height = v->height;
+    }
+    if (given("--capture") && o.capture.empty())
+        return reject("--capture", "the name of a PNG file", o.capture);
+    if (given("--data-dir") && o.dataDir.empty())
+        return reject("--data-dir", "a folder", o.dataDir);
     if (!o.capture.empty() && !o.headless) {
         std::cerr << "pitgobbler: --capture needs --headless (press P in the window for a screenshot)\n";
         exitCode = 2;
@@ -150,19 +181,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     }
     if (cli.count("--dump-level") > 0) {
         o.dumpLevel = parseLevelNumber(dumpText);
-        if (!o.dumpLevel) {
-            std::cerr << "pitgobbler: --dump-level needs a level number of 1 or more, got '"
-                      << dumpText << "'\n";
-            exitCode = 2;
-            return std::nullopt;
-        }
+        if (!o.dumpLevel)
+            return reject("--dump-level", "a level number from 1 to 2147483647", dumpText);
     }
     if (cli.count("--data-dir") == 0) {
         o.dataDir = defaultDataDir();
-    } else if (o.dataDir.empty()) {
-        std::cerr << "pitgobbler: --data-dir needs a folder name\n";
-        exitCode = 2;
-        return std::nullopt;
     } else {
         std::error_code ec;
         const auto full = std::filesystem::absolute(o.dataDir, ec);
@@ -299,6 +322,10 @@ int runHeadless(const Options& o) {
             }
             if (tracker.framesSinceEnd() == restartDelay) input.tap(tapPoint);
         }
+        if (SignalWatch::received()) {
+            ++frame;
+            break;
+        }
     }
     if (o.summary) {
         for (const auto& j : tracker.finished()) std::cout << j.dump() << "\n";
@@ -419,7 +446,9 @@ int runWindow(const Options& o) {
             }
         }
         const pg::InputState& in = stepInput.polled();
-        if (in.quitRequested || in.keyDown[static_cast<int>(pg::Key::Escape)]) break;
+        if (in.quitRequested || in.keyDown[static_cast<int>(pg::Key::Escape)] ||
+            SignalWatch::received())
+            break;
         // Without focus the game holds still; time scale and run state are left as they are.
         if (in.focusLost) pg::Engine::setPaused(true);
         if (in.focusGained) pg::Engine::setPaused(false);
@@ -448,11 +477,16 @@ int runWindow(const Options& o) {
 
 int run(const Options& o) {
     if (o.dumpLevel) return dumpLevel(*o.dumpLevel);
+    // The game's own handlers end the frame loops in order; SDL's would turn a signal into
+    // a window close (exit code 0), and in a headless capture into nothing at all.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SignalWatch signals;
     pg::files::FolderLock lock;
     if (!openStores(o, lock)) return kDataDirInUseExitCode;
     int rc = o.headless ? runHeadless(o) : runWindow(o);
     pg::Analytics::shutdown();
     pg::PlayerPrefs::close();
+    if (const int signal = SignalWatch::received()) rc = SignalWatch::exitCode(signal);
     return rc;
 }
 

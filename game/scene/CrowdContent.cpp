@@ -41,12 +41,14 @@ struct Outfits {
 class FigureLook : public pg::BehaviourT<FigureLook> {
   public:
     std::shared_ptr<const Outfits> outfits;
+    // The turn of the next copy, one counter for every figure of a scene: a scene's
+    // figures look the same whatever scenes were built before it.
+    std::shared_ptr<unsigned> turn;
     int variant = -1;  // -1: next in turn
 
     void awake() override {
-        if (!outfits) return;
-        static unsigned next = 0;
-        const unsigned k = variant >= 0 ? static_cast<unsigned>(variant) : next++;
+        if (!outfits || !turn) return;
+        const unsigned k = variant >= 0 ? static_cast<unsigned>(variant) : (*turn)++;
         const Outfits& o = *outfits;
         auto pick = [k](const std::vector<pg::MaterialPtr>& list, unsigned stride) {
             return list[(k * stride + k / list.size()) % list.size()];
@@ -87,6 +89,7 @@ struct FigureStyle {
     float scale;
     bool crown;
     std::shared_ptr<const Outfits> outfits;
+    std::shared_ptr<unsigned> turn;
 };
 
 // A little person standing on its origin, facing -z (towards the player) when its root
@@ -148,7 +151,9 @@ pg::GameObject* makeFigureTemplate(pg::Scene& s, const FigureStyle& style,
     // Feet at the origin, the head's top 0.52 above: a sphere of 0.6 about the feet holds it.
     anim->cullWhenUnseen = true;
     anim->boundsRadius = 0.6f;
-    root->addComponent<FigureLook>()->outfits = style.outfits;
+    auto* look = root->addComponent<FigureLook>();
+    look->outfits = style.outfits;
+    look->turn = style.turn;
     return root;
 }
 
@@ -230,8 +235,9 @@ void buildCrowdContent(SceneContext& ctx) {
 
     auto* managerObj = s.createObject("GameObectManager");
     auto* manager = managerObj->addComponent<GameObectManager>();
-    manager->pf = makeFigureTemplate(s, {"Pnj", 1.0f, false, ordinary}, clips);
-    manager->pfLvl2 = makeFigureTemplate(s, {"PnjLvl2", 1.3f, true, royal}, clips);
+    auto turn = std::make_shared<unsigned>(0u);
+    manager->pf = makeFigureTemplate(s, {"Pnj", 1.0f, false, ordinary, turn}, clips);
+    manager->pfLvl2 = makeFigureTemplate(s, {"PnjLvl2", 1.3f, true, royal, turn}, clips);
 
     auto* spawnerObj = s.createObject("EntitySpawnerBlob");
     spawnerObj->transform().setPosition(kSpawnerPosition);

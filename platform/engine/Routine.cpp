@@ -17,7 +17,7 @@ std::suspend_always Routine::promise_type::await_transform(WaitNextFrame) noexce
 std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) noexcept {
     wait = Wait::Seconds;
     suspendedFrame = Time::frameCount();
-    resumeAt = Time::time() + static_cast<double>(w.seconds);
+    resumeAt = Time::sceneTime() + static_cast<double>(w.seconds);
     return {};
 }
 

@@ -291,7 +291,7 @@ void Scene::stopRoutines(Behaviour* owner) {
 }
 
 void Scene::addTimer(Behaviour* owner, std::function<void()> fn, float delay, float period) {
-    timers_.push_back({owner, std::move(fn), Time::time() + delay, period, false});
+    timers_.push_back({owner, std::move(fn), Time::sceneTime() + delay, period, false});
 }
 
 std::size_t Scene::routineCount() const {
@@ -303,7 +303,7 @@ std::size_t Scene::routineCount() const {
 
 void Scene::runRoutines() {
     const std::uint64_t frame = Time::frameCount();
-    const double now = Time::time();
+    const double now = Time::sceneTime();
     const std::size_t n = routines_.size();  // routines started during the pass wait
     for (std::size_t i = 0; i < n; ++i) {
         if (routines_[i].dead) continue;
@@ -426,6 +426,7 @@ bool SceneManager::applyPendingLoad() {
     // stay resident while the next level, laid out differently in the heap, touches more.
     ::malloc_trim(0);
 #endif
+    Time::beginScene();
     r.active = std::make_unique<Scene>(r.pending);
     r.active->beginBuild();
     it->second(*r.active);

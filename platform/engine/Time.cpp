@@ -6,6 +6,7 @@ void Time::beginFrame(float unscaledDt) {
     unscaledDelta_ = unscaledDt;
     delta_ = unscaledDt * timeScale_;
     time_ += static_cast<double>(delta_);
+    sceneTime_ += static_cast<double>(delta_);
     unscaledTime_ += static_cast<double>(unscaledDt);
     ++frameCount_;
     ++frameSerial_;
@@ -14,7 +15,7 @@ void Time::beginFrame(float unscaledDt) {
 void Time::reset() {
     delta_ = unscaledDelta_ = 0.0f;
     timeScale_ = 1.0f;
-    time_ = unscaledTime_ = 0.0;
+    time_ = unscaledTime_ = sceneTime_ = 0.0;
     frameCount_ = 0;
     inFixedStep_ = false;
 }

@@ -13,6 +13,10 @@ public:
     static float timeScale() { return timeScale_; }
     static void setTimeScale(float s) { timeScale_ = s < 0.0f ? 0.0f : s; }
     static double time() { return time_; }  // scaled seconds since start
+    // Scaled seconds since the active scene was loaded: the clock of timed routines and
+    // timers, so that a scene's waits end on the same frames whenever it is loaded (the
+    // rounding of a sum depends on its size).
+    static double sceneTime() { return sceneTime_; }
     static double unscaledTime() { return unscaledTime_; }
     static std::uint64_t frameCount() { return frameCount_; }
     // Tells frames apart across resets: a new number for every frame ever begun.
@@ -24,12 +28,14 @@ public:
     static void beginFrame(float unscaledDt);
     static void setInFixedStep(bool v) { inFixedStep_ = v; }
     static void reset();
+    static void beginScene() { sceneTime_ = 0.0; }
 
 private:
     static inline float delta_ = 0.0f;
     static inline float unscaledDelta_ = 0.0f;
     static inline float timeScale_ = 1.0f;
     static inline double time_ = 0.0;
+    static inline double sceneTime_ = 0.0;
     static inline double unscaledTime_ = 0.0;
     static inline std::uint64_t frameCount_ = 0;
     static inline std::uint64_t frameSerial_ = 0;

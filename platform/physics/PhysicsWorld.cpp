@@ -23,6 +23,10 @@ using Motion = BodyMotion;
 // The Bullet side of one collider.
 struct Record {
     Collider* collider = nullptr;
+    // Order of arrival in the world: trigger reports go in this order, which the scene's
+    // build fixes, and never in the order of addresses, which earlier runs of the
+    // process fix.
+    std::uint64_t serial = 0;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
@@ -88,6 +92,25 @@ std::uint64_t meshIdOf(const ColliderShape& d) { return d.mesh ? d.mesh->id : 0;
 using PairKey = std::pair<Collider*, Collider*>;
 PairKey keyOf(Collider* a, Collider* b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
 
+// An overlapping trigger pair, the collider that arrived first in the world first; sorted
+// by arrival.
+struct TriggerPair {
+    std::uint64_t firstSerial = 0, secondSerial = 0;
+    Collider* first = nullptr;
+    Collider* second = nullptr;
+    friend bool operator<(const TriggerPair& a, const TriggerPair& b) {
+        return a.firstSerial != b.firstSerial ? a.firstSerial < b.firstSerial
+                                              : a.secondSerial < b.secondSerial;
+    }
+    friend bool operator==(const TriggerPair& a, const TriggerPair& b) {
+        return a.firstSerial == b.firstSerial && a.secondSerial == b.secondSerial;
+    }
+};
+TriggerPair triggerPairOf(const Record& a, const Record& b) {
+    if (b.serial < a.serial) return {b.serial, a.serial, b.collider, a.collider};
+    return {a.serial, b.serial, a.collider, b.collider};
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl : BulletWorldParts {
@@ -101,9 +124,10 @@ struct PhysicsWorld::Impl : BulletWorldParts {
     std::vector<PairKey> ignores;
     // Trigger pairs overlapping after the last step, sorted. This step's pairs and events
     // are built in kept buffers, so a step with a steady set of overlaps allocates nothing.
-    std::vector<PairKey> touching;
-    std::vector<PairKey> now;
-    std::vector<std::pair<PairKey, int>> events;  // 0 enter, 1 stay, 2 exit
+    std::vector<TriggerPair> touching;
+    std::vector<TriggerPair> now;
+    std::vector<std::pair<TriggerPair, int>> events;  // 0 enter, 1 stay, 2 exit
+    std::uint64_t nextSerial = 0;
 
     Impl() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter); }
 
@@ -139,7 +163,8 @@ struct PhysicsWorld::Impl : BulletWorldParts {
     }
 
     void forgetTouching(Collider* c) {
-        std::erase_if(touching, [c](const PairKey& k) { return k.first == c || k.second == c; });
+        std::erase_if(touching,
+                      [c](const TriggerPair& k) { return k.first == c || k.second == c; });
     }
 
     // A box, sphere or capsule at the given scale, made in `storage` when given (the
@@ -490,6 +515,7 @@ void PhysicsWorld::add(Collider& c) {
     if (c.world_) c.world_->remove(c);
     auto rec = std::make_unique<Record>();
     rec->collider = &c;
+    rec->serial = ++impl_->nextSerial;
     impl_->byCollider[&c] = rec.get();
     impl_->records.push_back(std::move(rec));
     c.world_ = this;
@@ -591,7 +617,7 @@ void PhysicsWorld::step(float dt) {
 
     // Trigger overlaps of this step. Manifolds are emptied after reading so that a pair
     // that no longer overlaps shows no stale point next step.
-    std::vector<PairKey>& now = m.now;
+    std::vector<TriggerPair>& now = m.now;
     now.clear();
     int n = m.dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -603,7 +629,7 @@ void PhysicsWorld::step(float dt) {
         for (int j = 0; j < pm->getNumContacts(); ++j)
             if (pm->getContactPoint(j).getDistance() <= 0.0f) overlap = true;
         if (overlap && a->inWorld && b->inWorld) {
-            now.push_back(keyOf(a->collider, b->collider));
+            now.push_back(triggerPairOf(*a, *b));
             // Whatever stands in a trigger stays awake: the ground under it may change.
             if (a->motion == Motion::Dynamic) a->body->activate(true);
             if (b->motion == Motion::Dynamic) b->body->activate(true);
@@ -613,16 +639,16 @@ void PhysicsWorld::step(float dt) {
 
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
-    auto has = [](const std::vector<PairKey>& v, const PairKey& k) {
+    auto has = [](const std::vector<TriggerPair>& v, const TriggerPair& k) {
         return std::binary_search(v.begin(), v.end(), k);
     };
-    std::vector<std::pair<PairKey, int>>& events = m.events;
+    std::vector<std::pair<TriggerPair, int>>& events = m.events;
     events.clear();
-    for (const PairKey& k : now) {
+    for (const TriggerPair& k : now) {
         if (!has(m.touching, k)) events.push_back({k, 0});
         events.push_back({k, 1});
     }
-    for (const PairKey& k : m.touching)
+    for (const TriggerPair& k : m.touching)
         if (!has(now, k)) events.push_back({k, 2});
     m.touching.swap(now);
 

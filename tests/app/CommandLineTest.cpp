@@ -19,8 +19,10 @@ struct Result {
     std::vector<std::string> lines;
 };
 
-Result runGame(const std::string& args) {
-    std::string cmd = std::string(PITGOBBLER_BINARY) + " " + args + " 2>/dev/null";
+// Runs the game through the shell; the lines are its stdout, or with `redirect` whatever that
+// sends to the pipe.
+Result runGame(const std::string& args, const char* redirect = "2>/dev/null") {
+    std::string cmd = std::string(PITGOBBLER_BINARY) + " " + args + " " + redirect;
     FILE* p = ::popen(cmd.c_str(), "r");
     Result r{-1, {}};
     if (!p) return r;
@@ -110,12 +112,77 @@ TEST_F(CommandLine, RunsInARowEachReportAndRestart) {
     EXPECT_EQ(ends, 3);
 }
 
-TEST_F(CommandLine, BadFlagsExitWithTwo) {
-    for (const char* args : {"--bogus", "--dt abc", "--dt 0", "--dt -1", "--frames -3",
-                             "--runs 0", "--frames lots", "--headless --dt-jitter 1",
-                             "--headless --dt-jitter -0.1", "--headless --dt-jitter nan",
-                             "--dt-jitter 0.5"}) {
-        EXPECT_EQ(runGame(std::string(args) + dataDir()).exitCode, 2) << args;
+// What the game prints on stderr, stdout dropped.
+Result runGameErrors(const std::string& args) { return runGame(args, "2>&1 >/dev/null"); }
+
+TEST_F(CommandLine, EveryBadValueIsOneLineNamingItsFlagAndExitsWithTwo) {
+    const std::string huge(309, '9');
+    struct Case {
+        std::string args;
+        const char* flag;  // the flag the message names; nullptr: accepted (exit 0)
+    };
+    const std::vector<Case> cases = {
+        {"--bogus", "--bogus"},
+        {"--dt", "--dt"},  // no value at all
+        {"--dt abc", "--dt"},
+        {"--dt 0", "--dt"},
+        {"--dt -1", "--dt"},
+        {"--dt ''", "--dt"},
+        {"--dt 1e-46", "--dt"},  // not 0 until converted to the frame's float
+        {"--dt 0.0009", "--dt"},
+        {"--dt 1.5", "--dt"},
+        {"--dt nan", "--dt"},
+        {"--dt inf", "--dt"},
+        {"--dt 1e400", "--dt"},
+        {"--dt 0.05s", "--dt"},
+        {"--headless --dt-jitter 1", "--dt-jitter"},
+        {"--headless --dt-jitter -0.1", "--dt-jitter"},
+        {"--headless --dt-jitter ''", "--dt-jitter"},
+        {"--headless --dt-jitter nan", "--dt-jitter"},
+        {"--dt-jitter 0.5", "--dt-jitter"},  // the window plays real time
+        {"--frames -3", "--frames"},
+        {"--frames lots", "--frames"},
+        {"--frames ''", "--frames"},
+        {"--frames 9223372036854775808", "--frames"},  // 2^63
+        {"--frames 1000000001", "--frames"},
+        {"--frames 1.5", "--frames"},
+        {"--frames " + huge, "--frames"},
+        {"--runs 0", "--runs"},
+        {"--runs 4294967297", "--runs"},
+        {"--capture-frame 0", "--capture-frame"},
+        {"--capture-frame 9223372036854775808", "--capture-frame"},
+        {"--size 4294967360x960", "--size"},  // wraps to 64 in 32 bits
+        {"--size ''", "--size"},
+        {"--size 63x960", "--size"},
+        {"--size 540x8193", "--size"},
+        {"--size 540", "--size"},
+        {"--size 540x960x2", "--size"},
+        {"--size ' 540x960'", "--size"},
+        {"--size -540x960", "--size"},
+        {"--headless --capture ''", "--capture"},
+        {"--data-dir ''", "--data-dir"},  // never the home store in its place
+        {"--dump-level 0", "--dump-level"},
+        // The ends of each range are accepted.
+        {"--headless --frames 0 --dt 0.001 --dt-jitter 0", nullptr},
+        {"--headless --frames 2 --dt 0.0069444 --dt-jitter 0.99", nullptr},
+        {"--headless --frames 1 --dt 1 --runs 1000000 --size 64x8192", nullptr},
+        {"--headless --frames 1 --capture-frame 1000000000 --size 8192X64", nullptr},
+    };
+    for (const Case& c : cases) {
+        const bool ownDir = c.args.find("--data-dir") != std::string::npos;
+        const std::string args = (ownDir ? "" : dataDir()) + " " + c.args;
+        Result r = runGameErrors(args);
+        if (!c.flag) {
+            EXPECT_EQ(r.exitCode, 0) << c.args;
+            EXPECT_TRUE(r.lines.empty()) << c.args << ": " << r.lines.at(0);
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        ASSERT_EQ(r.lines.size(), 1u) << c.args;
+        const std::string& line = r.lines[0];
+        EXPECT_NE(line.find(c.flag), std::string::npos) << c.args << ": " << line;
+        EXPECT_LE(line.size(), 160u) << c.args << ": " << line;
+        EXPECT_FALSE(fs::exists(dir)) << c.args << ": a rejected command line made the store";
     }
     EXPECT_EQ(runGame("--help").exitCode, 0);
 }

@@ -60,7 +60,7 @@ TEST(LevelDump, BadLevelArgumentsExitWithTwoAndSaySo) {
     for (const char* arg : {"0", "-2", "abc", "7b", "''"}) {
         Output r = runProgram(std::string("--dump-level ") + arg);
         EXPECT_EQ(r.exitCode, 2) << arg;
-        EXPECT_NE(r.out.find("--dump-level needs a level number"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("--dump-level takes a level number"), std::string::npos) << r.out;
     }
     EXPECT_EQ(runProgram("--dump-level").exitCode, 2);
 }

@@ -111,6 +111,9 @@ GameProcess::GameProcess(const std::vector<std::string>& args, const fs::path& o
         int fo = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int fe = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fo < 0 || fe < 0) ::_exit(126);
+        // A test run in the background of a shell inherits SIGINT ignored, which the game
+        // (as any program) keeps ignored; the game is tested as a terminal starts it.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
         ::dup2(fo, 1);
         ::dup2(fe, 2);
         if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) ::_exit(124);

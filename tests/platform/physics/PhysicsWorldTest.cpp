@@ -2,6 +2,7 @@
 // the 2D polygon geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -365,6 +366,32 @@ TEST_F(PhysicsWorldTest, StaticSceneryIsNotReportedToTriggers) {
     auto* log = zone->addComponent<TriggerLog>();
     steps(3);
     EXPECT_TRUE(log->events.empty());
+}
+
+// The order of trigger reports is part of how a level plays (a caught body changes what
+// it may touch next), so it must follow the scene, never the heap: freed memory handed out
+// again in a different order makes later colliders sit below earlier ones.
+TEST_F(PhysicsWorldTest, TriggerReportsFollowTheCollidersArrivalNotTheirAddresses) {
+    auto* zone = scene.createObject("Zone");
+    auto* zc = zone->addComponent<pg::BoxCollider>();
+    zc->size = Vec3(4);
+    zc->isTrigger = true;
+    auto* log = zone->addComponent<TriggerLog>();
+    std::vector<pg::GameObject*> fillers;
+    for (int i = 0; i < 6; ++i) fillers.push_back(box("Filler" + std::to_string(i), Vec3(50, 0, 10.0f * i)));
+    steps(1);
+    for (pg::GameObject* f : fillers) scene.destroy(f);
+    scene.flushDestroyed();
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < 6; ++i) {
+        auto* b = box("Box" + std::to_string(i), Vec3(0.3f * static_cast<float>(i) - 0.8f, 0, 0));
+        b->getComponent<pg::Rigidbody>()->useGravity = false;
+        expected.push_back("enter " + b->name());
+    }
+    steps(1);
+    std::erase_if(log->events, [](const std::string& e) { return e.rfind("enter ", 0) != 0; });
+    EXPECT_EQ(log->events, expected);
 }
 
 // --- 2D polygon ------------------------------------------------------------------
