@@ -477,8 +477,8 @@ int runWindow(const Options& o) {
 
 int run(const Options& o) {
     if (o.dumpLevel) return dumpLevel(*o.dumpLevel);
-    // The game's own handlers end the frame loops in order; SDL's would turn a signal into
-    // a window close (exit code 0), and in a headless capture into nothing at all.
+    // The game's own handlers end the frame loops in order. SDL's (which it installs where a
+    // signal has none) would turn a signal into a window close, exit code 0.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SignalWatch signals;
     pg::files::FolderLock lock;
