@@ -296,6 +296,9 @@ int runHeadless(const Options& o) {
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
             pg::Engine::setRenderer(gl.get());
         if (capturing && frame + 1 == o.captureFrame) pg::ScreenCapture::captureScreenshot(o.capture);
+        // Each run's frames start the sequence again from the frame that loads its scene, so
+        // a run plays the same frames whatever runs came before it.
+        if (pg::SceneManager::hasPendingLoad()) frameTimes = FrameTimes(o.dt, o.dtJitter);
         pg::Engine::frame(frameTimes.next());
         tracker.afterFrame();
         if (capturing && frame + 1 == o.captureFrame) {

@@ -114,6 +114,10 @@ TEST(Signals, EndTheWindowedGameWithItsSummaryAndTheSignalsExitCode) {
     if (display.name().empty()) GTEST_SKIP() << "no Xvfb to open a window on";
     ScopedEnv onDisplay("DISPLAY", display.name());
     ScopedEnv noWayland("WAYLAND_DISPLAY", "");
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    ScopedEnv busLeak("LSAN_OPTIONS", std::string(lsan ? lsan : "") + (lsan && *lsan ? ":" : "") +
+                                          "suppressions=" PITGOBBLER_SOURCE_DIR
+                                          "/tests/support/lsan-window.supp");
     TempDir tmp("signal-window");
     const fs::path data = tmp.path() / "data";
     GameProcess game({"--autoplay", "--mute", "--summary", "--data-dir", data.string()},
