@@ -110,6 +110,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->type_name("FILE.png");
     cli.add_option("--capture-frame", captureFrameText, "Frame to capture (default 60)")
         ->type_name("N");
+    cli.add_option("--quality", o.quality,
+                   "3D image: low, high, or auto (default: auto follows the frame rate)")
+        ->type_name("low|high|auto");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -164,6 +167,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                           captureFrameText);
         o.captureFrame = *v;
     }
+    if (given("--quality") && o.quality != "low" && o.quality != "high" && o.quality != "auto")
+        return reject("--quality", "low, high or auto", o.quality);
     if (given("--size")) {
         auto v = parseSize(size, kSmallestSide, kLargestSide);
         if (!v) return reject("--size", "WIDTHxHEIGHT, each from 64 to 8192 (e.g. 540x960)", size);
@@ -247,6 +252,13 @@ void startGame(const Options& o) {
     pg::SceneManager::loadScene("GameScene");
 }
 
+pg::render::GLRenderer::Options rendererOptions(const Options& o, pg::render::Quality fallback) {
+    pg::render::GLRenderer::Options r;
+    r.quality = fallback;
+    if (!o.quality.empty()) pg::render::parseQuality(o.quality, r.quality);
+    return r;
+}
+
 // Frames rendered before a capture, so that trails and particles have their history.
 constexpr long long kCaptureWarmup = 90;
 
@@ -271,7 +283,8 @@ int runHeadless(const Options& o) {
             return 1;
         }
         try {
-            gl = std::make_unique<pg::render::GLRenderer>(*window);
+            gl = std::make_unique<pg::render::GLRenderer>(
+                *window, rendererOptions(o, pg::render::Quality::High));
         } catch (const std::exception& e) {
             std::cerr << "pitgobbler: " << e.what() << "\n";
             return 1;
@@ -390,7 +403,8 @@ int runWindow(const Options& o) {
     }
     std::unique_ptr<pg::render::GLRenderer> renderer;
     try {
-        renderer = std::make_unique<pg::render::GLRenderer>(*window);
+        renderer = std::make_unique<pg::render::GLRenderer>(
+            *window, rendererOptions(o, pg::render::Quality::Auto));
     } catch (const std::exception& e) {
         std::cerr << "pitgobbler: " << e.what() << "\n";
         return 1;

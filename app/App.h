@@ -23,6 +23,9 @@ struct Options {
     bool mute = false;
     std::string capture;        // headless: PNG written after frame `captureFrame`
     long long captureFrame = 60;
+    // 3D image quality: "low", "high" or "auto"; empty: auto in the window, high for a
+    // headless capture (the same command makes the same image on any machine).
+    std::string quality;
 };
 
 // Exit code of a second game started on a data directory that a running game holds.

@@ -31,7 +31,10 @@ std::optional<double> drawCallsPerFrame(int level, std::string& why, int* most) 
     }
     std::unique_ptr<pg::render::GLRenderer> gl;
     try {
-        gl = std::make_unique<pg::render::GLRenderer>(*window);
+        // Today's full look, whatever the machine: the shadows' draw is counted.
+        pg::render::GLRenderer::Options options;
+        options.quality = pg::render::Quality::High;
+        gl = std::make_unique<pg::render::GLRenderer>(*window, options);
     } catch (const std::exception& e) {
         why = std::string("no renderer: ") + e.what();
         return std::nullopt;

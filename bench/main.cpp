@@ -1,11 +1,12 @@
 // pitgobbler-bench: the game's benchmarks (Google Benchmark flags apply). With --summary
 // the last line printed is one JSON object with the figures:
 //   {"sim_vs_bullet":r,"scaling_exponent":e,"level_build_ms":t,"allocs_per_frame":a,
-//    "draw_calls":d}
+//    "draw_calls":d,"render_ms":m,"render_p95_ms":p,"render_vs_bare":v}
 // A figure whose benchmarks did not run (filtered out, or skipped with an error) is null.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <cstring>
@@ -62,6 +63,9 @@ nlohmann::ordered_json value(std::optional<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The render figures are taken on Mesa's software rasteriser with two threads unless
+    // the environment says otherwise; it must be set before any GL context exists.
+    setenv("LP_NUM_THREADS", "2", 0);
     bool summary = false;
     bool color = isatty(STDOUT_FILENO) != 0;
     std::vector<char*> args;
@@ -101,6 +105,10 @@ int main(int argc, char** argv) {
         j["allocs_per_frame"] =
             value(reporter.counter("AllocationsPerFrame/LargestLevel", "allocs_per_frame"));
         j["draw_calls"] = value(reporter.counter("DrawCalls/LargestLevel", "draw_calls"));
+        j["render_ms"] = value(reporter.counter("RenderFrame/LargestLevel", "render_ms"));
+        j["render_p95_ms"] = value(reporter.counter("RenderFrame/LargestLevel", "render_p95_ms"));
+        j["render_vs_bare"] =
+            value(reporter.counter("RenderFrame/LargestLevel", "render_vs_bare"));
         std::cout.flush();
         std::cout << j.dump() << std::endl;
     }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Effects.h"
+#include "platform/render/FaceCulling.h"
 #include "platform/render/GLUtil.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/UIPass.h"
@@ -50,6 +52,9 @@ struct Instance {
 struct DrawGroup {
     std::uint32_t firstIndex = 0, indexCount = 0;
     std::uint32_t firstSubMesh = 0, slots = 1;
+    // The first `cullCount` indices are closed pieces, wound outwards: their faces turned
+    // away from the eye are culled (FaceCulling.h).
+    std::uint32_t cullCount = 0;
 };
 
 struct GpuMesh {
@@ -83,10 +88,11 @@ struct BatchKey {
     std::uint32_t group = 0;
     bool outsideHole = false;
     bool transparent = false;
+    bool mirrored = false;  // a model matrix that turns the winding round
     SlotLook looks[kSlots];
     bool operator==(const BatchKey& o) const {
         if (mesh != o.mesh || group != o.group || outsideHole != o.outsideHole ||
-            transparent != o.transparent)
+            transparent != o.transparent || mirrored != o.mirrored)
             return false;
         for (int i = 0; i < kSlots; ++i)
             if (!(looks[i] == o.looks[i])) return false;
@@ -97,7 +103,8 @@ struct BatchKeyHash {
     std::size_t operator()(const BatchKey& k) const {
         std::size_t h = std::hash<std::uint64_t>()(k.mesh);
         auto mixIn = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-        mixIn(k.group * 4u + (k.outsideHole ? 2u : 0u) + (k.transparent ? 1u : 0u));
+        mixIn(k.group * 8u + (k.mirrored ? 4u : 0u) + (k.outsideHole ? 2u : 0u) +
+              (k.transparent ? 1u : 0u));
         for (const SlotLook& l : k.looks) {
             mixIn(std::hash<float>()(l.pattern + l.emission.r * 3.0f + l.emission.g * 5.0f +
                                      l.emission.b * 7.0f + l.patternColor.r * 11.0f));
@@ -111,7 +118,9 @@ struct Batch {
     BatchKey key;
     GpuMesh* gpu = nullptr;
     DrawGroup group;
-    float sortDepth = 0.0f;
+    bool patterned = false;  // some slot has a checker pattern: the pattern program
+    float sortDepth = 0.0f;  // transparent batches: the farthest instance, drawn first
+    float extent = 0.0f;     // opaque batches: the largest instance's bounding radius
     std::vector<Instance> items;
     std::size_t offset = 0;  // first instance in the frame's instance stream
 };
@@ -132,6 +141,22 @@ std::shared_ptr<Mesh> makeDisc(int sides, Color color, Color edge) {
         m->indices.insert(m->indices.end(),
                           {0u, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1)});
     m->subMeshes.push_back({0, static_cast<std::uint32_t>(m->indices.size())});
+    m->boundsMin = Vec3(-1, 0, -1);
+    m->boundsMax = Vec3(1, 0, 1);
+    return m;
+}
+
+// The square a contact shadow is shaded in: y 0, x and z from -1 to 1.
+std::shared_ptr<Mesh> makeShadowQuad() {
+    auto m = std::make_shared<Mesh>();
+    m->name = "shadow";
+    for (Vec3 p : {Vec3(-1, 0, -1), Vec3(1, 0, -1), Vec3(1, 0, 1), Vec3(-1, 0, 1)}) {
+        m->positions.push_back(p);
+        m->normals.push_back(Vec3(0, 1, 0));
+        m->colors.push_back(Color(1.0f));
+    }
+    m->indices = {0, 1, 2, 0, 2, 3};
+    m->subMeshes.push_back({0, 6});
     m->boundsMin = Vec3(-1, 0, -1);
     m->boundsMax = Vec3(1, 0, 1);
     return m;
@@ -178,17 +203,122 @@ std::shared_ptr<Mesh> makeHoleWalls(int sides) {
 }
 
 constexpr float kHoleDepth = 12.0f;
+constexpr float kShadowDarkness = 0.34f;  // at the centre of a shadow on the ground
+
+}  // namespace
+
+namespace {
+
+// A mesh program and its uniforms, with the slot looks it was last given (a draw whose
+// looks are those of the draw before sets nothing).
+struct MeshProgram {
+    Program program;
+    GLint viewProj = -1, camPos = -1, emission = -1, unlit = -1, pattern = -1, patternColor = -1;
+    GLint sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1, fogColor = -1,
+          fog = -1;
+    SlotLook looks[kSlots];
+    float fogAmount = -1.0f;
+    bool looksSet = false;
+
+    void build(const char* prelude) {
+        const std::string vs = std::string(prelude) + shaders::meshVertexBody;
+        const std::string fs = std::string(prelude) + shaders::meshFragmentBody;
+        program = Program(vs.c_str(), fs.c_str());
+        if (!program.ok()) return;
+        viewProj = program.uniform("uViewProj");
+        camPos = program.uniform("uCamPos");
+        emission = program.uniform("uEmission");
+        unlit = program.uniform("uUnlit");
+        pattern = program.uniform("uPattern");
+        patternColor = program.uniform("uPatternColor");
+        sunDir = program.uniform("uSunDir");
+        sunColor = program.uniform("uSunColor");
+        skyAmbient = program.uniform("uSkyAmbient");
+        groundAmbient = program.uniform("uGroundAmbient");
+        fogColor = program.uniform("uFogColor");
+        fog = program.uniform("uFog");
+    }
+};
+
+// An off-screen image: colour, and depth with stencil when it is drawn into.
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0, samples = 0;
+    bool withDepth = false;
+
+    bool matches(int w, int h, int s, bool d) const {
+        return fbo && width == w && height == h && samples == s && withDepth == d;
+    }
+    void release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (color) glDeleteRenderbuffers(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        fbo = color = depth = 0;
+        width = height = samples = 0;
+    }
+    void ensure(int w, int h, int s, bool d) {
+        if (matches(w, h, s, d)) return;
+        release();
+        width = w;
+        height = h;
+        samples = s;
+        withDepth = d;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        auto storage = [&](GLenum format) {
+            if (s > 0)
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, format, w, h);
+            else
+                glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+        };
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        storage(GL_RGBA8);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        if (d) {
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            storage(GL_DEPTH24_STENCIL8);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      depth);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            std::fprintf(stderr, "pitgobbler: the 3D image (%dx%d, %d samples) is incomplete\n", w,
+                         h, s);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+};
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+bool renderDebug() {
+    static const bool on = std::getenv("PITGOBBLER_RENDER_DEBUG") != nullptr;
+    return on;
+}
+
+// Times of the frame's parts over a stretch of frames, for PITGOBBLER_RENDER_DEBUG.
+struct DebugTimes {
+    static constexpr int kFrames = 30;
+    double collect = 0.0, submit = 0.0, uiSubmit = 0.0, world = 0.0, intervals = 0.0, present = 0.0, ui = 0.0, total = 0.0;
+    int frames = 0;
+};
 
 }  // namespace
 
 struct GLRenderer::Impl {
     Window& window;
     Options options;
-    Program meshProgram, effectProgram;
+    MeshProgram plainProgram, patternProgram;
+    Program effectProgram, shadowProgram;
     std::unordered_map<std::uint64_t, std::unique_ptr<GpuMesh>> meshes;
     std::unordered_map<BatchKey, std::size_t, BatchKeyHash> batchIndex;
     std::vector<Batch> batches;
     std::size_t batchCount = 0;
+    std::vector<Batch*> opaque, transparent;
     std::vector<Instance> instanceStream;
     StreamBuffer instanceBuffer;
     VertexArray effectVao;
@@ -203,58 +333,37 @@ struct GLRenderer::Impl {
     RenderStats stats;
     std::uint64_t frame = 0;
 
-    // Off-screen image of the 3D pass.
-    GLuint msFbo = 0, msColor = 0, msDepth = 0, resolveFbo = 0, resolveColor = 0;
-    int targetW = 0, targetH = 0, samples = 0;
+    // The 3D image: drawn into `scene` (multisampled or not), resolved into `resolved` when
+    // multisampled and scaled, or drawn straight into the window.
+    Target scene, resolved;
+    int maxSamples = 0;
+    bool windowHasStencil = false;
+    bool shadowsOn = true;
+
+    // Quality and the timing it goes by.
+    AdaptiveQuality quality;
+    bool softwareRasteriser = false;
+    double refreshHz = 60.0;
+    int lastDrawableW = 0, lastDrawableH = 0;
+    Clock::time_point lastStart{};
+    bool started = false;
+    // Hardware: GPU time of the frame from a ring of timer queries, read when ready.
+    std::array<GLuint, 4> timers{};
+    std::array<bool, 4> timerPending{};
+    double lastGpuSeconds = 0.0;
+    DebugTimes debugTimes;
 
     std::uint64_t pendingCaptureId = 0;
     CaptureRequest pendingCapture;
     std::string lastCapturePath;
     bool lastCaptureWritten = false;
 
-    Impl(Window& w, Options o) : window(w), options(std::move(o)) {}
+    Impl(Window& w, Options o) : window(w), options(std::move(o)), quality(options.quality) {}
 
-    ~Impl() { releaseTarget(); }
-
-    void releaseTarget() {
-        if (msFbo) glDeleteFramebuffers(1, &msFbo);
-        if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
-        if (msColor) glDeleteRenderbuffers(1, &msColor);
-        if (msDepth) glDeleteRenderbuffers(1, &msDepth);
-        if (resolveColor) glDeleteRenderbuffers(1, &resolveColor);
-        msFbo = msColor = msDepth = resolveFbo = resolveColor = 0;
-    }
-
-    void ensureTarget(int w, int h) {
-        if (w == targetW && h == targetH && msFbo) return;
-        releaseTarget();
-        targetW = w;
-        targetH = h;
-        GLint maxSamples = 0;
-        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        samples = std::clamp(options.msaaSamples, 0, static_cast<int>(maxSamples));
-        glGenFramebuffers(1, &msFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
-        glGenRenderbuffers(1, &msColor);
-        glBindRenderbuffer(GL_RENDERBUFFER, msColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
-        glGenRenderbuffers(1, &msDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  msDepth);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            std::fprintf(stderr, "pitgobbler: the 3D image (%dx%d, %d samples) is incomplete\n", w,
-                         h, samples);
-        glGenFramebuffers(1, &resolveFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-        glGenRenderbuffers(1, &resolveColor);
-        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  resolveColor);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ~Impl() {
+        scene.release();
+        resolved.release();
+        if (timers[0]) glDeleteQueries(static_cast<GLsizei>(timers.size()), timers.data());
     }
 
     GpuMesh* gpuMesh(const std::shared_ptr<const Mesh>& mesh) {
@@ -289,6 +398,31 @@ struct GLRenderer::Impl {
                 if (indices[k] < n) verts[indices[k]].slot = slot;
             grp.indexCount += sm.indexCount;
             ++grp.slots;
+        }
+        // Corners alike in every attribute are one vertex, shaded once (a flat face's two
+        // triangles share four corners, not six).
+        {
+            std::unordered_map<std::string, std::uint32_t> seen;
+            std::vector<Vertex> unique;
+            std::vector<std::uint32_t> remap(n, 0);
+            for (std::size_t i = 0; i < n; ++i) {
+                std::string key(reinterpret_cast<const char*>(&verts[i]), sizeof(Vertex));
+                auto [it, inserted] = seen.try_emplace(std::move(key),
+                                                       static_cast<std::uint32_t>(unique.size()));
+                if (inserted) unique.push_back(verts[i]);
+                remap[i] = it->second;
+            }
+            for (std::uint32_t& k : indices)
+                if (k < n) k = remap[k];
+            verts = std::move(unique);
+        }
+        std::vector<Vec3> corners(verts.size());
+        for (std::size_t i = 0; i < verts.size(); ++i) corners[i] = verts[i].position;
+        // A group mostly of open pieces (a street with a few kerbs) stays one draw.
+        for (DrawGroup& grp : g->groups) {
+            grp.cullCount = orderForFaceCulling(indices, grp.firstIndex, grp.indexCount, corners);
+            if (grp.cullCount < grp.indexCount && grp.cullCount * 4 < grp.indexCount * 3)
+                grp.cullCount = 0;
         }
         g->boundsMin = mesh->boundsMin;
         g->boundsMax = mesh->boundsMax;
@@ -332,14 +466,17 @@ struct GLRenderer::Impl {
             b.key = key;
             b.gpu = gpu;
             b.group = gpu->groups[key.group];
+            b.patterned = false;
+            for (const SlotLook& l : key.looks) b.patterned = b.patterned || l.pattern > 0.0f;
             b.sortDepth = 0.0f;
+            b.extent = 0.0f;
             b.items.clear();
         }
         return batches[it->second];
     }
 
     void drawInstances(GpuMesh* gpu, const DrawGroup& group, std::size_t offset,
-                       std::size_t count) {
+                       std::size_t count, bool mirrored = false) {
         glBindVertexArray(gpu->vao.id);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.id());
         const std::size_t base = offset * sizeof(Instance);
@@ -350,17 +487,43 @@ struct GLRenderer::Impl {
             glVertexAttribPointer(8 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<const void*>(base + offsetof(Instance, colors) +
                                                                 c * sizeof(Vec4)));
-        glDrawElementsInstanced(
-            GL_TRIANGLES, static_cast<GLsizei>(group.indexCount), GL_UNSIGNED_INT,
-            reinterpret_cast<const void*>(static_cast<std::size_t>(group.firstIndex) *
-                                          sizeof(std::uint32_t)),
-            static_cast<GLsizei>(count));
-        ++stats.drawCalls3D;
+        auto draw = [&](std::uint32_t from, std::uint32_t indexCount) {
+            glDrawElementsInstanced(
+                GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                reinterpret_cast<const void*>(static_cast<std::size_t>(from) *
+                                              sizeof(std::uint32_t)),
+                static_cast<GLsizei>(count));
+            ++stats.drawCalls3D;
+        };
+        // Outward faces are clockwise on screen (the camera's handedness), mirrored
+        // instances the other way round.
+        const std::uint32_t culled = std::min(group.cullCount, group.indexCount);
+        if (culled > 0) {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(mirrored ? GL_CCW : GL_CW);
+            draw(group.firstIndex, culled);
+            glDisable(GL_CULL_FACE);
+        }
+        if (culled < group.indexCount) draw(group.firstIndex + culled, group.indexCount - culled);
         stats.triangles +=
             static_cast<long long>(group.indexCount / 3) * static_cast<long long>(count);
     }
 
-    void setLooks(const SlotLook* looks, bool fog = true) {
+    MeshProgram* currentProgram = nullptr;
+
+    // Makes `p` current with `looks` for its slots (and fog on or off).
+    void useLooks(MeshProgram& p, const SlotLook* looks, bool fog = true) {
+        if (currentProgram != &p) {
+            p.program.use();
+            currentProgram = &p;
+        }
+        const float fogAmount = fog ? 1.0f : 0.0f;
+        if (p.fogAmount != fogAmount) {
+            const float start = RenderSettings::fogStart, end = RenderSettings::fogEnd;
+            glUniform3f(p.fog, start, 1.0f / std::max(end - start, 0.001f), fogAmount);
+            p.fogAmount = fogAmount;
+        }
+        if (p.looksSet && std::equal(looks, looks + kSlots, p.looks)) return;
         Vec3 emission[kSlots];
         float pattern[kSlots];
         Vec4 patternColor[kSlots];
@@ -370,17 +533,48 @@ struct GLRenderer::Impl {
             pattern[i] = looks[i].pattern;
             patternColor[i] = looks[i].patternColor;
             unlit[i] = looks[i].unlit;
+            p.looks[i] = looks[i];
         }
-        glUniform3fv(uEmission, kSlots, &emission[0].x);
-        glUniform1fv(uPattern, kSlots, pattern);
-        glUniform4fv(uPatternColor, kSlots, &patternColor[0].x);
-        glUniform1iv(uUnlit, kSlots, unlit);
-        meshProgram.set("uFogAmount", fog ? 1.0f : 0.0f);
+        p.looksSet = true;
+        glUniform3fv(p.emission, kSlots, &emission[0].x);
+        glUniform1iv(p.unlit, kSlots, unlit);
+        if (p.pattern >= 0) glUniform1fv(p.pattern, kSlots, pattern);
+        if (p.patternColor >= 0) glUniform4fv(p.patternColor, kSlots, &patternColor[0].x);
     }
-    GLint uEmission = -1, uPattern = -1, uPatternColor = -1, uUnlit = -1;
 
+    // The frame's light, fog and camera for both mesh programs.
+    void setFrameUniforms(const Mat4& viewProj, Vec3 camPos, Color sky) {
+        Vec3 sun = RenderSettings::sunDirection;
+        sun = glm::length(sun) > 0.0f ? glm::normalize(sun) : Vec3(0, -1, 0);
+        const Vec3 skyTint = glm::mix(Vec3(1.0f), Vec3(sky), 0.3f);
+        const bool skyFog = RenderSettings::fogFollowsSky && RenderSettings::skyMaterial;
+        const Vec3 fogColor = skyFog ? Vec3(sky) : Vec3(RenderSettings::fogColor);
+        for (MeshProgram* p : {&plainProgram, &patternProgram}) {
+            p->program.use();
+            p->program.set("uViewProj", viewProj);
+            glUniform3f(p->camPos, camPos.x, camPos.y, camPos.z);
+            glUniform3f(p->sunDir, sun.x, sun.y, sun.z);
+            const Vec3 sunColor = Vec3(1.0f, 0.95f, 0.86f) * 0.55f;
+            glUniform3f(p->sunColor, sunColor.x, sunColor.y, sunColor.z);
+            const Vec3 skyAmbient = skyTint * 0.68f;
+            glUniform3f(p->skyAmbient, skyAmbient.x, skyAmbient.y, skyAmbient.z);
+            glUniform3f(p->groundAmbient, 0.52f, 0.49f, 0.50f);
+            glUniform3f(p->fogColor, fogColor.x, fogColor.y, fogColor.z);
+            p->fogAmount = -1.0f;  // the fog range may have changed: set with the next looks
+        }
+        currentProgram = nullptr;
+    }
+
+    void refreshTargetRate() {
+        refreshHz = options.refreshHz > 0.0 ? options.refreshHz : window.refreshRate();
+        if (!(refreshHz > 0.0)) refreshHz = 60.0;
+        quality.setRefreshRate(refreshHz);
+    }
+
+    void beginTiming();
+    void endTiming(Clock::time_point start, double interval);
     void render(Scene& scene);
-    void renderWorld(Scene& scene, const Camera& camera, Color sky);
+    void renderWorld(Scene& scene, const Camera& camera, Color sky, double& collectSeconds);
     void writeCapture(int w, int h);
 };
 
@@ -389,8 +583,12 @@ GLRenderer::GLRenderer(Window& window) : GLRenderer(window, Options{}) {}
 GLRenderer::GLRenderer(Window& window, Options options)
     : impl_(std::make_unique<Impl>(window, std::move(options))) {
     Impl& im = *impl_;
-    im.meshProgram = Program(shaders::meshVertex, shaders::meshFragment);
-    if (!im.meshProgram.ok()) throw std::runtime_error("mesh shader: " + im.meshProgram.error());
+    im.plainProgram.build(shaders::meshPlainPrelude);
+    if (!im.plainProgram.program.ok())
+        throw std::runtime_error("mesh shader: " + im.plainProgram.program.error());
+    im.patternProgram.build(shaders::meshPatternPrelude);
+    if (!im.patternProgram.program.ok())
+        throw std::runtime_error("patterned mesh shader: " + im.patternProgram.program.error());
     im.effectProgram = Program(shaders::effectVertex, shaders::effectFragment);
     if (!im.effectProgram.ok())
         throw std::runtime_error("effect shader: " + im.effectProgram.error());
@@ -399,12 +597,28 @@ GLRenderer::GLRenderer(Window& window, Options options)
     glBindVertexArray(0);
     im.discMesh = makeDisc(64, Color(1.0f), Color(1.0f));
     im.wallMesh = makeHoleWalls(64);
-    im.shadowMesh = makeDisc(20, Color(0, 0, 0, 0.34f), Color(0, 0, 0, 0.0f));
+    im.shadowProgram = Program(shaders::shadowVertex, shaders::shadowFragment);
+    if (!im.shadowProgram.ok())
+        throw std::runtime_error("shadow shader: " + im.shadowProgram.error());
+    im.shadowMesh = makeShadowQuad();
     for (SlotLook& l : im.unlitLooks) l.unlit = 1;
-    im.uEmission = im.meshProgram.uniform("uEmission");
-    im.uPattern = im.meshProgram.uniform("uPattern");
-    im.uPatternColor = im.meshProgram.uniform("uPatternColor");
-    im.uUnlit = im.meshProgram.uniform("uUnlit");
+
+    glGetIntegerv(GL_MAX_SAMPLES, &im.maxSamples);
+    // The window itself can take the 3D pass only with a stencil for the hole.
+    GLint stencilBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+    im.windowHasStencil = glGetError() == GL_NO_ERROR && stencilBits >= 8;
+    // A software rasteriser shares the CPU with the game: its frame is timed to completion.
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = rendererName ? rendererName : "";
+    im.softwareRasteriser = name.find("llvmpipe") != std::string::npos ||
+                            name.find("softpipe") != std::string::npos ||
+                            name.find("SwiftShader") != std::string::npos;
+    if (!im.softwareRasteriser)
+        glGenQueries(static_cast<GLsizei>(im.timers.size()), im.timers.data());
+    im.refreshTargetRate();
 #ifdef PITGOBBLER_FONT_DIR
     const std::string defaultFonts = PITGOBBLER_FONT_DIR;
 #else
@@ -429,6 +643,15 @@ GLRenderer::~GLRenderer() {
 const RenderStats& GLRenderer::stats() const {
     return impl_->stats;
 }
+void GLRenderer::setQuality(Quality q) {
+    impl_->quality.setQuality(q);
+}
+Quality GLRenderer::quality() const {
+    return impl_->quality.quality();
+}
+double GLRenderer::targetRefreshHz() const {
+    return impl_->refreshHz;
+}
 bool GLRenderer::usingFallbackFont() const {
     return impl_->ui->usingFallbackFont();
 }
@@ -440,41 +663,86 @@ const std::string& GLRenderer::lastCapturePath() const {
 }
 
 void GLRenderer::render(Scene& scene) {
-    static const bool debug = std::getenv("PITGOBBLER_RENDER_DEBUG") != nullptr;
-    auto t0 = std::chrono::steady_clock::now();
     impl_->render(scene);
-    if (debug) {
-        glFinish();
-        static double total = 0.0;
-        static int n = 0;
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                     .count();
-        if (++n % 30 == 0) {
-            std::fprintf(stderr, "render: %.2f ms per frame\n", total / 30.0);
-            total = 0.0;
-        }
-    }
 }
 
-void GLRenderer::Impl::render(Scene& scene) {
+void GLRenderer::Impl::beginTiming() {
+    if (softwareRasteriser || quality.quality() != Quality::Auto) return;
+    const std::size_t slot = frame % timers.size();
+    // The oldest query is read if the GPU has finished it; it is never waited for.
+    if (timerPending[slot]) {
+        GLint ready = 0;
+        glGetQueryObjectiv(timers[slot], GL_QUERY_RESULT_AVAILABLE, &ready);
+        if (!ready) return;
+        GLuint64 ns = 0;
+        glGetQueryObjectui64v(timers[slot], GL_QUERY_RESULT, &ns);
+        lastGpuSeconds = static_cast<double>(ns) * 1e-9;
+        timerPending[slot] = false;
+    }
+    glBeginQuery(GL_TIME_ELAPSED, timers[slot]);
+    timerPending[slot] = true;
+}
+
+// The frame's cost to the quality controller: on a software rasteriser the time until its
+// work is complete (the buffer swap would wait for it anyway); on a GPU the larger of the
+// CPU's time and the GPU's, from a query a few frames old.
+void GLRenderer::Impl::endTiming(Clock::time_point start, double interval) {
+    const bool timing = quality.quality() == Quality::Auto;
+    if (!timing && !renderDebug()) return;
+    double cost = 0.0;
+    if (softwareRasteriser) {
+        glFinish();
+        cost = seconds(Clock::now() - start);
+    } else {
+        if (timing && timerPending[frame % timers.size()]) glEndQuery(GL_TIME_ELAPSED);
+        cost = std::max(seconds(Clock::now() - start), lastGpuSeconds);
+    }
+    if (renderDebug()) debugTimes.total += cost;
+    if (timing && started) quality.frame(cost, interval);
+}
+
+void GLRenderer::Impl::render(Scene& sceneToDraw) {
     ++frame;
     stats = RenderStats{};
+    const Clock::time_point start = Clock::now();
+    const double interval = started ? seconds(start - lastStart) : 0.0;
     const int dw = window.drawableWidth(), dh = window.drawableHeight();
-    // The 3D image is the window's size times the render scale the game chose.
-    float sx = static_cast<float>(Screen::renderWidth()) / std::max(1, Screen::displayWidth());
-    float sy = static_cast<float>(Screen::renderHeight()) / std::max(1, Screen::displayHeight());
-    sx = std::clamp(sx, 0.1f, 1.0f);
-    sy = std::clamp(sy, 0.1f, 1.0f);
-    const int rw = std::max(1, static_cast<int>(std::lround(dw * sx)));
-    const int rh = std::max(1, static_cast<int>(std::lround(dh * sy)));
-    ensureTarget(rw, rh);
+    if (dw != lastDrawableW || dh != lastDrawableH) {
+        // A new size may be a move to another display.
+        lastDrawableW = dw;
+        lastDrawableH = dh;
+        refreshTargetRate();
+    }
+    beginTiming();
+
+    // The 3D image: the game's fraction of the window times the quality rung's scale.
+    const QualityRung rung = quality.current();
+    shadowsOn = rung.shadows;
+    const float sx = std::clamp(Screen::renderScaleX() * rung.scale, 0.1f, 1.0f);
+    const float sy = std::clamp(Screen::renderScaleY() * rung.scale, 0.1f, 1.0f);
+    const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(dw) * sx)));
+    const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(dh) * sy)));
+    const int samples = std::min(rung.samples, maxSamples) > 1 ? std::min(rung.samples, maxSamples) : 0;
+    const bool fullSize = rw == dw && rh == dh;
+    const bool direct = samples == 0 && fullSize && windowHasStencil;
+    if (direct) {
+        scene.release();
+    } else {
+        scene.ensure(rw, rh, samples, true);
+    }
+    if (samples > 0 && !fullSize)
+        resolved.ensure(rw, rh, 0, false);
+    else
+        resolved.release();
     stats.renderWidth = rw;
     stats.renderHeight = rh;
+    stats.samples = samples;
+    stats.qualityRung = quality.rung();
 
     Color sky =
         RenderSettings::skyMaterial ? RenderSettings::skyMaterial->color : RenderSettings::fogColor;
     sky.a = 1.0f;
-    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : scene.fbo);
     glViewport(0, 0, rw, rh);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -486,52 +754,74 @@ void GLRenderer::Impl::render(Scene& scene) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     const Camera* camera = Camera::main();
-    static const bool debug = std::getenv("PITGOBBLER_RENDER_DEBUG") != nullptr;
-    auto t0 = std::chrono::steady_clock::now();
-    if (camera) renderWorld(scene, *camera, sky);
+    const bool debug = renderDebug();
+    double collect = 0.0;
+    if (camera) renderWorld(sceneToDraw, *camera, sky, collect);
+    Clock::time_point t1 = Clock::now();
     if (debug) {
+        debugTimes.submit += seconds(t1 - start);
         glFinish();
-        static double t = 0;
-        t += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                 .count();
-        if (frame % 30 == 0) {
-            std::fprintf(stderr, "  world %.2f ms\n", t / 30);
-            t = 0;
-        }
+        t1 = Clock::now();
+        debugTimes.collect += collect;
+        debugTimes.world += seconds(t1 - start);
     }
 
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-    glBlitFramebuffer(0, 0, rw, rh, 0, 0, rw, rh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glViewport(0, 0, dw, dh);
-    glBlitFramebuffer(0, 0, rw, rh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
-                      (rw == dw && rh == dh) ? GL_NEAREST : GL_LINEAR);
+    // To the window: resolve the samples, scale.
+    if (!direct) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+        if (resolved.fbo) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.fbo);
+            glBlitFramebuffer(0, 0, rw, rh, 0, 0, rw, rh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved.fbo);
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, rw, rh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
+                          fullSize ? GL_NEAREST : GL_LINEAR);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, dw, dh);
+    Clock::time_point t2 = t1;
+    if (debug) {
+        glFinish();
+        t2 = Clock::now();
+        debugTimes.present += seconds(t2 - t1);
+    }
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
-    auto t1 = std::chrono::steady_clock::now();
-    ui->draw(scene, camera);
-    if (debug) {
-        glFinish();
-        static double t = 0;
-        t += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1)
-                 .count();
-        if (frame % 30 == 0) {
-            std::fprintf(stderr, "  ui %.2f ms\n", t / 30);
-            t = 0;
-        }
-    }
+    ui->draw(sceneToDraw, camera);
     stats.uiDrawCalls = ui->lastDrawCalls();
+    if (debug) {
+        debugTimes.uiSubmit += seconds(Clock::now() - t2);
+        glFinish();
+        debugTimes.ui += seconds(Clock::now() - t2);
+    }
 
     if (pendingCaptureId != 0) writeCapture(dw, dh);
+    endTiming(start, interval);
     window.swap();
+    lastStart = start;
+    started = true;
     if (frame % 120 == 0) sweepMeshes();
+
+    if (debug) debugTimes.intervals += interval;
+    if (debug && ++debugTimes.frames == DebugTimes::kFrames) {
+        const double k = 1e3 / DebugTimes::kFrames;
+        std::fprintf(stderr,
+                     "render: %.1f fps, %.2f ms per frame (collect %.2f, submit %.2f, world %.2f, to window %.2f, "
+                     "ui %.2f, of which submitted in %.2f) at %dx%d, %d samples, quality %s rung %d, %d draws, %lld "
+                     "triangles, keeping to %.0f Hz\n",
+                     debugTimes.intervals > 0.0 ? DebugTimes::kFrames / debugTimes.intervals : 0.0,
+                     debugTimes.total * k, debugTimes.collect * k, debugTimes.submit * k, debugTimes.world * k,
+                     debugTimes.present * k, debugTimes.ui * k, debugTimes.uiSubmit * k, rw, rh, samples,
+                     qualityName(quality.quality()), quality.rung(), stats.drawCalls3D,
+                     stats.triangles, refreshHz);
+        debugTimes = DebugTimes{};
+    }
 }
 
-void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky) {
+void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky,
+                                   double& collectSeconds) {
     const float aspect = static_cast<float>(Screen::width()) / std::max(1, Screen::height());
     const Mat4 view = camera.viewMatrix();
     const Mat4 viewProj = camera.projectionMatrix(aspect) * view;
@@ -539,7 +829,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     const Vec3 camPos = camera.transform().position();
     const Vec3 camForward = camera.transform().forward();
 
-    const auto collectStart = std::chrono::steady_clock::now();
+    const Clock::time_point collectStart = Clock::now();
     batchIndex.clear();
     for (std::size_t i = 0; i < batchCount; ++i) batches[i].items.clear();
     batchCount = 0;
@@ -581,6 +871,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         }
         if (!r || !r->enabled || !r->mesh) return;
         const Mat4 model = t.localToWorldMatrix();
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
         GpuMesh* gpu = gpuMesh(r->mesh);
         // Bounding sphere against the view volume; wholly inside the sky-coloured fog it
         // would be drawn in the sky's own colour.
@@ -602,6 +893,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
             key.mesh = r->mesh->id;
             key.group = gi;
             key.outsideHole = r->outsideHole;
+            key.mirrored = mirrored;
             Instance inst;
             inst.model = model;
             for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(kSlots); ++k) {
@@ -622,11 +914,12 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
             }
             Batch& b = batchFor(key, gpu);
             b.items.push_back(inst);
+            b.extent = std::max(b.extent, radius);
             if (key.transparent)
                 b.sortDepth = std::max(b.sortDepth, glm::dot(centre - camPos, camForward));
         }
         // A soft contact shadow under small things standing on the street.
-        if (r->castShadow && !r->outsideHole) {
+        if (shadowsOn && r->castShadow && !r->outsideHole) {
             Vec3 pos = t.position();
             float foot = std::max(half.x, half.z);
             if (foot < 1.6f && pos.y > -0.05f && pos.y < 3.0f && half.y > 0.02f) {
@@ -641,17 +934,12 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         }
     });
     effects.endFrame();
-    if (std::getenv("PITGOBBLER_RENDER_DEBUG") && frame % 30 == 0) {
-        glFinish();
-        std::fprintf(stderr, "  collect %.2f ms\n",
-                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               collectStart)
-                         .count());
-    }
+    collectSeconds = seconds(Clock::now() - collectStart);
 
     // One instance stream for the frame: mesh groups, then the hole's and shadows' own.
     instanceStream.clear();
-    std::vector<Batch*> opaque, transparent;
+    opaque.clear();
+    transparent.clear();
     for (std::size_t i = 0; i < batchCount; ++i) {
         Batch& b = batches[i];
         if (b.items.empty()) continue;
@@ -669,23 +957,12 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
                           instanceStream.size() * sizeof(Instance));
     stats.meshBatches = static_cast<int>(opaque.size() + transparent.size());
 
-    meshProgram.use();
-    meshProgram.set("uViewProj", viewProj);
-    meshProgram.set("uCamPos", camPos);
-    Vec3 sun = RenderSettings::sunDirection;
-    sun = glm::length(sun) > 0.0f ? glm::normalize(sun) : Vec3(0, -1, 0);
-    meshProgram.set("uSunDir", sun);
-    meshProgram.set("uSunColor", Vec3(1.0f, 0.95f, 0.86f) * 0.55f);
-    Vec3 skyTint = glm::mix(Vec3(1.0f), Vec3(sky), 0.3f);
-    meshProgram.set("uSkyAmbient", skyTint * 0.68f);
-    meshProgram.set("uGroundAmbient", Vec3(0.52f, 0.49f, 0.50f));
-    const bool skyFog = RenderSettings::fogFollowsSky && RenderSettings::skyMaterial;
-    meshProgram.set("uFogColor", skyFog ? Vec3(sky) : Vec3(RenderSettings::fogColor));
-    meshProgram.set("uFog", Vec2(RenderSettings::fogStart, RenderSettings::fogEnd));
+    setFrameUniforms(viewProj, camPos, sky);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
@@ -700,7 +977,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         glDisable(GL_DEPTH_TEST);
         glStencilFunc(GL_ALWAYS, 1, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-        setLooks(unlitLooks, false);
+        useLooks(plainProgram, unlitLooks, false);
         drawInstances(disc, disc->groups[0], discOffset, holeDiscs.size());
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
@@ -708,13 +985,20 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     }
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 
-    auto stencilFor = [](bool outside) {
+    int stencilMode = -1;
+    auto stencilFor = [&stencilMode](bool outside) {
+        if (stencilMode == (outside ? 1 : 0)) return;
+        stencilMode = outside ? 1 : 0;
         if (outside)
             glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
         else
             glStencilFunc(GL_ALWAYS, 0, 0xFF);
     };
-    if (std::getenv("PITGOBBLER_RENDER_DEBUG") && frame % 60 == 0) {
+    // Small things first, the wide ground last: whatever a figure or a building covers,
+    // the depth test spares the ground's pixels there.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const Batch* a, const Batch* b) { return a->extent < b->extent; });
+    if (renderDebug() && frame % 60 == 0) {
         for (Batch* b : opaque) {
             auto src = b->gpu->source.lock();
             std::fprintf(stderr, "batch %-28s x%-5zu %7zu tris\n", src ? src->name.c_str() : "?",
@@ -723,23 +1007,28 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     }
     for (Batch* b : opaque) {
         stencilFor(b->key.outsideHole);
-        setLooks(b->key.looks);
-        drawInstances(b->gpu, b->group, b->offset, b->items.size());
+        useLooks(b->patterned ? patternProgram : plainProgram, b->key.looks);
+        drawInstances(b->gpu, b->group, b->offset, b->items.size(), b->key.mirrored);
     }
     if (!holeWalls.empty()) {
         glStencilFunc(GL_EQUAL, 1, 0xFF);
-        setLooks(unlitLooks, false);
+        stencilMode = -1;
+        useLooks(plainProgram, unlitLooks, false);
         drawInstances(walls, walls->groups[0], wallOffset, holeWalls.size());
     }
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    if (!shadows.empty()) {
+    if (!shadows.empty() && shadowsOn) {
         glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+        stencilMode = -1;
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
-        setLooks(unlitLooks, false);
+        shadowProgram.use();
+        currentProgram = nullptr;
+        shadowProgram.set("uViewProj", viewProj);
+        shadowProgram.set("uDarkness", kShadowDarkness);
         drawInstances(shadow, shadow->groups[0], shadowOffset, shadows.size());
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
@@ -747,8 +1036,8 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
               [](const Batch* a, const Batch* b) { return a->sortDepth > b->sortDepth; });
     for (Batch* b : transparent) {
         stencilFor(b->key.outsideHole);
-        setLooks(b->key.looks);
-        drawInstances(b->gpu, b->group, b->offset, b->items.size());
+        useLooks(b->patterned ? patternProgram : plainProgram, b->key.looks);
+        drawInstances(b->gpu, b->group, b->offset, b->items.size(), b->key.mirrored);
     }
 
     // Particles and trails, glowing over the scene.
@@ -760,6 +1049,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         glStencilFunc(GL_ALWAYS, 0, 0xFF);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         effectProgram.use();
+        currentProgram = nullptr;
         effectProgram.set("uViewProj", viewProj);
         glBindVertexArray(effectVao.id);
         effectBuffer.upload(GL_ARRAY_BUFFER, effectVertices.data(),
@@ -781,6 +1071,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
 }
 
 void GLRenderer::Impl::writeCapture(int w, int h) {

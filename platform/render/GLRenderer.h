@@ -1,7 +1,15 @@
 #pragma once
-// The OpenGL 3.3 renderer. One frame: the 3D pass into an off-screen image at the render
-// resolution (`Screen::renderWidth/Height`, scaled to the window), then the interface pass
-// at the window's full resolution, then any requested capture, then the buffer swap.
+// The OpenGL 3.3 renderer. One frame: the 3D pass at the render resolution, then the
+// interface pass at the window's full resolution, then any requested capture, then the
+// buffer swap.
+//
+// The render resolution is the fraction of the window the game asked for
+// (`Screen::renderWidth/Height` against the display size it was asked for, so that it
+// follows the window when that is resized) times the quality rung's scale. With
+// multisampling the 3D pass draws into a multisampled image that is resolved and scaled to
+// the window; without it into a plain image scaled to the window or, at the window's own
+// size, straight into the window. At `Quality::Auto` the renderer times its own frames and
+// moves along the quality ladder (AdaptiveQuality.h) to keep to the display's refresh rate.
 //
 // The 3D pass draws every visible mesh renderer instanced, one draw per (mesh, sub-mesh,
 // material, hole side) group; the hole mask writes the stencil so that renderers marked
@@ -10,6 +18,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/AdaptiveQuality.h"
 
 namespace pg::render {
 
@@ -24,13 +33,18 @@ struct RenderStats {
     int particles = 0;
     int uiDrawCalls = 0;  // interface pass, not part of the 3D count
     int renderWidth = 0, renderHeight = 0;
+    int samples = 0;      // multisampling of the 3D image; 0 is none
+    int qualityRung = 0;  // on AdaptiveQuality's ladder
 };
 
 class GLRenderer : public Renderer {
   public:
     struct Options {
         std::string fontDir;  // empty: the system's Comfortaa folder
-        int msaaSamples = 4;
+        Quality quality = Quality::Auto;
+        // Frames per second to keep to at `Quality::Auto`; 0: the display's refresh rate
+        // (60 when it does not say).
+        double refreshHz = 0.0;
     };
     // The window's context must be current. Installs itself as the screen-capture handler
     // for its lifetime. Throws std::runtime_error when a shader does not build.
@@ -42,6 +56,10 @@ class GLRenderer : public Renderer {
 
     void render(Scene& scene) override;
     const RenderStats& stats() const;
+    void setQuality(Quality quality);
+    Quality quality() const;
+    // The frame rate `Quality::Auto` keeps to.
+    double targetRefreshHz() const;
     bool usingFallbackFont() const;
     // Result of the last capture written after a render: true when the PNG was written.
     bool lastCaptureWritten() const;

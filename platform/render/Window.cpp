@@ -81,6 +81,12 @@ int Window::drawableHeight() const {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return h > 0 ? h : height();
 }
+double Window::refreshRate() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0.0;
+    return mode.refresh_rate > 0 ? static_cast<double>(mode.refresh_rate) : 0.0;
+}
 void Window::swap() {
     SDL_GL_SwapWindow(window_);
 }

@@ -41,6 +41,8 @@ class Window {
     int drawableWidth() const;
     int drawableHeight() const;
     void swap();
+    // Refresh rate of the display the window is on, in hertz; 0 when it does not say.
+    double refreshRate() const;
     bool offscreen() const { return offscreen_; }
 
   private:

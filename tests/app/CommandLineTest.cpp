@@ -162,11 +162,15 @@ TEST_F(CommandLine, EveryBadValueIsOneLineNamingItsFlagAndExitsWithTwo) {
         {"--headless --capture ''", "--capture"},
         {"--data-dir ''", "--data-dir"},  // never the home store in its place
         {"--dump-level 0", "--dump-level"},
+        {"--quality medium", "--quality"},
+        {"--quality HIGH", "--quality"},
+        {"--quality ''", "--quality"},
         // The ends of each range are accepted.
         {"--headless --frames 0 --dt 0.001 --dt-jitter 0", nullptr},
         {"--headless --frames 2 --dt 0.0069444 --dt-jitter 0.99", nullptr},
         {"--headless --frames 1 --dt 1 --runs 1000000 --size 64x8192", nullptr},
         {"--headless --frames 1 --capture-frame 1000000000 --size 8192X64", nullptr},
+        {"--headless --frames 1 --quality low", nullptr},
     };
     for (const Case& c : cases) {
         const bool ownDir = c.args.find("--data-dir") != std::string::npos;

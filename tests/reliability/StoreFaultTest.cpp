@@ -164,6 +164,7 @@ TEST(StoreFaults, AFailingSystemCallCostsNoSavedKey) {
         // One line for the open, one per save, one at the end; the folder is synced by the
         // analytics outbox too, whose every event may then fail (five of them).
         std::size_t lines = 4;
+        int error = 5;  // EIO
     };
     const std::vector<Kind> kinds = {
         {"open", "prefs.sqlite"},          {"lock", "prefs.sqlite"},
@@ -171,6 +172,7 @@ TEST(StoreFaults, AFailingSystemCallCostsNoSavedKey) {
         {"sync", "prefs.sqlite"},          {"open", "prefs.sqlite-journal"},
         {"write", "prefs.sqlite-journal"}, {"sync", "prefs.sqlite-journal"},
         {"unlink", "prefs.sqlite-journal"}, {"sync", ".", 9},
+        {"write", "prefs.sqlite", 4, 28},  // ENOSPC: the disk is full
     };
     struct Point {
         Kind kind;
@@ -217,12 +219,13 @@ TEST(StoreFaults, AFailingSystemCallCostsNoSavedKey) {
                                                     std::string(r.p.kind.file) == "."
                                                         ? fs::canonical(r.data)
                                                         : file,
-                                                    r.p.at, r.p.times}});
+                                                    r.p.at, r.p.times, r.p.kind.error}});
             batch.push_back(std::move(r));
         }
         for (auto& r : batch) {
             SCOPED_TRACE(std::string(r.p.kind.call) + " " + r.p.kind.file + " #" +
-                         std::to_string(r.p.at) + (r.p.times ? "" : " on"));
+                         std::to_string(r.p.at) + (r.p.times ? "" : " on") + ", errno " +
+                         std::to_string(r.p.kind.error));
             Outcome o = finish(*r.game, r.data);
             EXPECT_EQ(o.exitCode, 0) << o.errText();
             expectClearLines(o, r.p.kind.lines);
@@ -260,8 +263,12 @@ TEST(StoreFaults, ALockHeldByAnotherProgramCostsNoSavedKey) {
         std::vector<std::string> Clean::*expected;
         std::size_t lines;
         const char* says;
+        // Taken once the first run has ended (its save follows in the same frame).
+        bool afterFirstEnd = false;
     };
     const std::vector<Case> cases = {
+        {"exclusive, 3 s as the first run restarts", true, 3000ms, 0, true, &Clean::afterBoth, 0,
+         "", true},
         {"exclusive, 3 s at the start", true, 3000ms, 0, true, &Clean::afterBoth, 0, ""},
         {"exclusive, past the wait at the start", true, 7000ms, 0, false, &Clean::before, 1,
          "another program has held its lock"},
@@ -277,12 +284,19 @@ TEST(StoreFaults, ALockHeldByAnotherProgramCostsNoSavedKey) {
         const fs::path data = dir.path() / "data";
         seed(dir, data);
         Db holder(data / "prefs.sqlite");
-        if (k.exclusive) {
-            ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE")) << holder.error();
-        } else {
-            ASSERT_TRUE(holder.exec("BEGIN") && holder.scalar("SELECT count(*) FROM int_prefs"));
+        auto take = [&] {
+            if (k.exclusive) return holder.exec("BEGIN EXCLUSIVE");
+            return holder.exec("BEGIN") && holder.scalar("SELECT count(*) FROM int_prefs");
+        };
+        const std::int64_t eventsBefore = lastEventId(data);
+        if (!k.afterFirstEnd) {
+            ASSERT_TRUE(take()) << holder.error();
         }
         GameProcess game(playArgs(data, 2), dir.path());
+        if (k.afterFirstEnd) {
+            ASSERT_TRUE(waitFor([&] { return endEventsAfter(data, eventsBefore) > 0; }, 300s));
+            ASSERT_TRUE(take()) << holder.error();
+        }
         const auto started = std::chrono::steady_clock::now();
         waitFor(
             [&] {
@@ -412,6 +426,7 @@ TEST(StoreFaults, AStoreTheGameCannotUseIsLeftAsItIs) {
         k.repair(data, outside);
         EXPECT_EQ(dump(data), c.before);
 
+        if (lightMode() && &k != &cases.front()) continue;
         GameProcess again(playArgs(data, 2), dir.path(), options);
         Outcome a = finish(again, data);
         EXPECT_TRUE(a.err.empty()) << a.errText();

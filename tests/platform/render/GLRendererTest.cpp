@@ -114,4 +114,52 @@ TEST_F(GLRendererTest, ACrowdOfElevenHundredCostsAFewDrawCalls) {
     }
 }
 
+TEST_F(GLRendererTest, QualityAndWindowSizeChooseThe3DImage) {
+    // The game asks for 65 % of a 540 x 960 display; the window may later be another size.
+    struct Case {
+        const char* name;
+        int windowWidth, windowHeight;
+        pg::render::Quality quality;
+        int width, height;
+        bool samples;
+    };
+    pg::Screen::setDisplaySize(540, 960);
+    pg::Screen::setResolution(351, 624, true);
+    for (const Case& c : {
+             Case{"high", 540, 960, pg::render::Quality::High, 351, 624, true},
+             Case{"low", 540, 960, pg::render::Quality::Low, 228, 406, false},
+             Case{"a window grown to twice the size", 1080, 1920, pg::render::Quality::High, 702,
+                  1248, true},
+         }) {
+        Offscreen own;
+        Offscreen* gl = gl_;
+        if (c.windowWidth != 540) {
+            // One renderer at a time (the interface library has one context).
+            gl_->renderer.reset();
+            gl_->window.reset();
+            if (!own.open(c.windowWidth, c.windowHeight)) GTEST_SKIP() << own.error;
+            gl = &own;
+            pg::Screen::setDisplaySize(c.windowWidth, c.windowHeight);
+        }
+        gl->renderer->setQuality(c.quality);
+        StreetScene street;
+        street.figures = 200;
+        Rendered r = renderScene(*gl, street, "quality.png");
+        EXPECT_EQ(r.stats.renderWidth, c.width) << c.name;
+        EXPECT_EQ(r.stats.renderHeight, c.height) << c.name;
+        EXPECT_EQ(r.stats.samples > 0, c.samples) << c.name;
+        // Whatever the 3D image, the picture fills the window.
+        EXPECT_EQ(r.image.width, c.windowWidth) << c.name;
+        EXPECT_EQ(r.image.height, c.windowHeight) << c.name;
+        const unsigned char* sky = r.image.at(3, 3);
+        EXPECT_NEAR(sky[2], std::lround(street.sky.b * 255.0f), 2) << c.name;
+        gl->renderer->setQuality(pg::render::Quality::High);
+    }
+    pg::Screen::setResolution(0, 0, false);
+    pg::Screen::setDisplaySize(0, 0);
+    if (!gl_->renderer) {
+        ASSERT_TRUE(gl_->open()) << gl_->error;
+    }
+}
+
 }  // namespace

@@ -16,7 +16,10 @@ bool Offscreen::open(int width, int height) {
     cfg.resizable = false;
     window = pg::render::Window::create(cfg, error);
     if (!window) return false;
-    renderer = std::make_unique<pg::render::GLRenderer>(*window);
+    // A fixed quality: the images do not depend on how fast the machine draws them.
+    pg::render::GLRenderer::Options options;
+    options.quality = pg::render::Quality::High;
+    renderer = std::make_unique<pg::render::GLRenderer>(*window, options);
     return true;
 }
 

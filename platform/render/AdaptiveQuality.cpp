@@ -1,0 +1,129 @@
+#include "platform/render/AdaptiveQuality.h"
+
+#include <algorithm>
+
+namespace pg::render {
+
+namespace {
+
+// Fractions of the frame period.
+constexpr double kTooSlow = 0.7;         // the renderer's own share of a frame
+constexpr double kMissedFrame = 1.12;    // a whole frame, when the renderer is a real part of it
+constexpr double kSizeablePart = 0.3;    // ... of the frame
+constexpr double kRoomToGrow = 0.55;     // what the rung above may be expected to cost
+constexpr double kHolding = 1.05;        // a whole frame that keeps to the refresh rate
+
+constexpr double kDecisionSeconds = 0.25;
+constexpr int kDecisionFrames = 4;
+constexpr double kStall = 0.5;           // a frame this long is not the renderer's doing
+constexpr int kSettleFrames = 3;         // new targets and shader variants after a change
+constexpr double kFirstBan = 3.0, kLongestBan = 60.0;
+
+double median(std::array<double, 32>& v, int n) {
+    auto mid = v.begin() + n / 2;
+    std::nth_element(v.begin(), mid, v.begin() + n);
+    return *mid;
+}
+
+}  // namespace
+
+bool parseQuality(std::string_view text, Quality& out) {
+    if (text == "low") out = Quality::Low;
+    else if (text == "high") out = Quality::High;
+    else if (text == "auto") out = Quality::Auto;
+    else return false;
+    return true;
+}
+
+const char* qualityName(Quality q) {
+    switch (q) {
+        case Quality::Low: return "low";
+        case Quality::High: return "high";
+        case Quality::Auto: break;
+    }
+    return "auto";
+}
+
+const std::array<QualityRung, AdaptiveQuality::kRungs>& AdaptiveQuality::ladder() {
+    static const std::array<QualityRung, kRungs> rungs = {{
+        {1.0f, 4, true},
+        {1.0f, 0, true},
+        {0.8f, 0, true},
+        {0.8f, 0, false},
+        {0.65f, 0, false},
+    }};
+    return rungs;
+}
+
+AdaptiveQuality::AdaptiveQuality(Quality quality, double refreshHz) : quality_(quality) {
+    setRefreshRate(refreshHz);
+    setQuality(quality);
+}
+
+void AdaptiveQuality::setQuality(Quality quality) {
+    quality_ = quality;
+    if (quality == Quality::High) step(0);
+    if (quality == Quality::Low) step(kRungs - 1);
+    bannedUntil_.fill(0.0);
+    banLength_.fill(0.0);
+}
+
+void AdaptiveQuality::setRefreshRate(double hz) {
+    period_ = 1.0 / (hz > 0.0 ? hz : 60.0);
+}
+
+double AdaptiveQuality::weight(int rung) {
+    const QualityRung& r = ladder()[static_cast<std::size_t>(rung)];
+    // Measured on a software rasteriser: four samples cost twice as much as one; the
+    // shadows a sixth of a crowded frame.
+    const double samples = r.samples >= 4 ? 2.0 : r.samples >= 2 ? 1.5 : 1.0;
+    const double shadows = r.shadows ? 1.0 : 0.85;
+    return static_cast<double>(r.scale) * static_cast<double>(r.scale) * samples * shadows;
+}
+
+void AdaptiveQuality::step(int to) {
+    to = std::clamp(to, 0, kRungs - 1);
+    if (to == rung_) return;
+    rung_ = to;
+    count_ = 0;
+    windowTime_ = 0.0;
+    settle_ = kSettleFrames;
+}
+
+bool AdaptiveQuality::frame(double cost, double interval) {
+    if (quality_ != Quality::Auto) return false;
+    if (!(interval >= 0.0) || interval > kStall || !(cost >= 0.0) || cost > kStall) return false;
+    clock_ += interval;
+    if (settle_ > 0) {
+        --settle_;
+        return false;
+    }
+    costs_[static_cast<std::size_t>(count_)] = cost;
+    intervals_[static_cast<std::size_t>(count_)] = interval;
+    ++count_;
+    windowTime_ += interval;
+    if (count_ < kWindow && (count_ < kDecisionFrames || windowTime_ < kDecisionSeconds))
+        return false;
+
+    const double c = median(costs_, count_), f = median(intervals_, count_);
+    count_ = 0;
+    windowTime_ = 0.0;
+    const int before = rung_;
+    const bool slow = c > kTooSlow * period_ || (f > kMissedFrame * period_ && c > kSizeablePart * period_);
+    if (slow && rung_ + 1 < kRungs) {
+        // The rung being left may not come back for a while, longer at each failure.
+        const auto r = static_cast<std::size_t>(rung_);
+        banLength_[r] = banLength_[r] > 0.0 ? std::min(banLength_[r] * 2.0, kLongestBan) : kFirstBan;
+        bannedUntil_[r] = clock_ + banLength_[r];
+        step(rung_ + 1);
+    } else if (!slow && rung_ > 0 && f <= kHolding * period_ &&
+               clock_ >= bannedUntil_[static_cast<std::size_t>(rung_ - 1)]) {
+        // The cost is taken to grow with the rung's weight (its pixels and samples): more
+        // than it does, as part of a frame does not depend on them.
+        const double expected = c * weight(rung_ - 1) / weight(rung_);
+        if (expected <= kRoomToGrow * period_) step(rung_ - 1);
+    }
+    return rung_ != before;
+}
+
+}  // namespace pg::render
