@@ -442,9 +442,9 @@ int runWindow(const Options& o) {
         // the last one draws.
         const FrameSplit split = splitRealFrame(dt);
         for (int step = 0; step < split.count; ++step) {
-            const bool last = step + 1 == split.count;
+            const bool draws = step + 1 == split.count;
             stepInput.setRepeat(step > 0);
-            pg::Engine::setRenderer(last ? renderer.get() : nullptr);
+            pg::Engine::setRenderer(draws ? renderer.get() : nullptr);
             if (o.autoplay) autoplay.drive(script);
             pg::Engine::frame(split.step);
             tracker.afterFrame();
