@@ -309,6 +309,9 @@ int runHeadless(const Options& o) {
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
             pg::Engine::setRenderer(gl.get());
         if (capturing && frame + 1 == o.captureFrame) pg::ScreenCapture::captureScreenshot(o.capture);
+        // Each run's frames start the sequence again from the frame that loads its scene, so
+        // a run plays the same frames whatever runs came before it.
+        if (pg::SceneManager::hasPendingLoad()) frameTimes = FrameTimes(o.dt, o.dtJitter);
         pg::Engine::frame(frameTimes.next());
         tracker.afterFrame();
         if (capturing && frame + 1 == o.captureFrame) {
@@ -439,9 +442,9 @@ int runWindow(const Options& o) {
         // the last one draws.
         const FrameSplit split = splitRealFrame(dt);
         for (int step = 0; step < split.count; ++step) {
-            const bool last = step + 1 == split.count;
+            const bool draws = step + 1 == split.count;
             stepInput.setRepeat(step > 0);
-            pg::Engine::setRenderer(last ? renderer.get() : nullptr);
+            pg::Engine::setRenderer(draws ? renderer.get() : nullptr);
             if (o.autoplay) autoplay.drive(script);
             pg::Engine::frame(split.step);
             tracker.afterFrame();
@@ -491,8 +494,8 @@ int runWindow(const Options& o) {
 
 int run(const Options& o) {
     if (o.dumpLevel) return dumpLevel(*o.dumpLevel);
-    // The game's own handlers end the frame loops in order; SDL's would turn a signal into
-    // a window close (exit code 0), and in a headless capture into nothing at all.
+    // The game's own handlers end the frame loops in order. SDL's (which it installs where a
+    // signal has none) would turn a signal into a window close, exit code 0.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SignalWatch signals;
     pg::files::FolderLock lock;

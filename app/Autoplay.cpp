@@ -38,9 +38,11 @@ void Autoplay::drive(pg::ScriptedInput& input) {
     GameManager* gm = GameManager::instance;
     pg::Scene* scene = pg::SceneManager::activeScene();
     if (!gm || !scene || !gm->isGameStarted || GameManager::isGameEnd || !gm->HoleMask) {
+        // Between runs it forgets its aim: each run is played as if it were the first.
         if (holding_) input.release();
         holding_ = false;
         lane_ = -1;
+        targetX_ = kCentre;
         return;
     }
     const pg::Vec3 hole = gm->HoleMask->transform().position();

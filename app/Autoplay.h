@@ -14,7 +14,7 @@ public:
     void drive(pg::ScriptedInput& input);
 
 private:
-    float targetX_ = 19.12f;
+    float targetX_ = 19.12f;  // the street's centre line
     bool holding_ = false;
     int lane_ = -1;
     struct Item {

@@ -235,7 +235,6 @@ void PlayerPrefs::close() {
 }
 
 bool PlayerPrefs::isOpen() { return store().open; }
-bool PlayerPrefs::isSaving() { return store().saving(); }
 
 std::string PlayerPrefs::path() { return store().db.isOpen() ? store().db.path() : ""; }
 

@@ -28,8 +28,6 @@ public:
     // Writes what is still pending, then forgets every key.
     static void close();
     static bool isOpen();
-    // Whether writes reach a file (false in memory, read-only or after a failed open).
-    static bool isSaving();
 
     static int getInt(const std::string& key, int defaultValue = 0);
     static float getFloat(const std::string& key, float defaultValue = 0.0f);

@@ -192,13 +192,18 @@ TEST_F(CommandLine, EveryBadValueIsOneLineNamingItsFlagAndExitsWithTwo) {
 }
 
 TEST_F(CommandLine, AHeadlessRunIsAPureFunctionOfStoreFlagsAndFrameTime) {
-    std::string cmd = "--headless --autoplay --frames 1500 --summary --data-dir ";
-    fs::path a = dir / "a", b = dir / "b";
-    Result first = runGame(cmd + a.string());
-    Result second = runGame(cmd + b.string());
-    ASSERT_EQ(first.exitCode, 0);
-    ASSERT_FALSE(first.lines.empty());
-    EXPECT_EQ(first.lines, second.lines);
+    // Uneven frame times too: they come from a seeded generator.
+    for (const char* flags : {"", " --dt-jitter 0.5"}) {
+        std::string cmd = std::string("--headless --autoplay --frames 1500 --summary") + flags +
+                          " --data-dir ";
+        fs::path a = dir / "a", b = dir / "b";
+        fs::remove_all(dir);
+        Result first = runGame(cmd + a.string());
+        Result second = runGame(cmd + b.string());
+        ASSERT_EQ(first.exitCode, 0) << flags;
+        ASSERT_FALSE(first.lines.empty());
+        EXPECT_EQ(first.lines, second.lines) << flags;
+    }
 }
 
 TEST_F(CommandLine, AStraightLineLosesLevelOneAndTheAutoplayWins) {

@@ -173,6 +173,8 @@ TEST(StoreFaults, AFailingSystemCallCostsNoSavedKey) {
         {"write", "prefs.sqlite-journal"}, {"sync", "prefs.sqlite-journal"},
         {"unlink", "prefs.sqlite-journal"}, {"sync", ".", 9},
         {"write", "prefs.sqlite", 4, 28},  // ENOSPC: the disk is full
+        // The outbox failing costs events (each one said), never a key.
+        {"lock", "analytics.sqlite", 6},   {"write", "analytics.sqlite-journal", 6},
     };
     struct Point {
         Kind kind;
@@ -242,6 +244,9 @@ TEST(StoreFaults, AFailingSystemCallCostsNoSavedKey) {
             }
             if (o.store != c.afterBoth) {
                 EXPECT_FALSE(o.err.empty()) << "a lost save went unsaid";
+            }
+            if (std::string(r.p.kind.file).rfind("analytics", 0) == 0) {
+                EXPECT_EQ(o.store, c.afterBoth) << "the outbox cost a key";
             }
             Db db(r.data / "prefs.sqlite");
             EXPECT_EQ(db.scalar("PRAGMA integrity_check"), "ok");

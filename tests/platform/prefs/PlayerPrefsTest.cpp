@@ -159,7 +159,8 @@ TEST_F(PrefsFixture, AReadOnlyStoreKeepsItsValuesAndTheGameGoesOn) {
     fs::permissions(store(), fs::perms::owner_read);
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     PlayerPrefs::open(dir.string());
-    PlayerPrefs::setInt("Score", 6);  // fails with one message, no crash
+    PlayerPrefs::setInt("Score", 6);  // kept in memory: the open said nothing is saved
+    EXPECT_EQ(PlayerPrefs::getInt("Score", 0), 6);
     PlayerPrefs::close();
     fs::permissions(dir, fs::perms::owner_all);
     fs::permissions(store(), fs::perms::owner_read | fs::perms::owner_write);
