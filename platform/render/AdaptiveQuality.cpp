@@ -46,11 +46,11 @@ const char* qualityName(Quality q) {
 
 const std::array<QualityRung, AdaptiveQuality::kRungs>& AdaptiveQuality::ladder() {
     static const std::array<QualityRung, kRungs> rungs = {{
-        {1.0f, 4, true},
-        {1.0f, 0, true},
-        {0.8f, 0, true},
-        {0.8f, 0, false},
-        {0.65f, 0, false},
+        {1.0f, 4, true, true},
+        {1.0f, 0, true, true},
+        {0.8f, 0, true, true},
+        {0.8f, 0, false, false},
+        {0.65f, 0, false, false},
     }};
     return rungs;
 }

@@ -20,6 +20,7 @@ struct QualityRung {
     float scale;   // of the resolution the game asked for (itself a fraction of the window)
     int samples;   // multisampling; 0 is none
     bool shadows;  // contact shadows under figures and things on the street
+    bool fullOutlines;  // the interface's outlined text in full (UIPass::setLightOutlines)
 };
 
 class AdaptiveQuality {

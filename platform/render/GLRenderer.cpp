@@ -718,6 +718,7 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
     // The 3D image: the game's fraction of the window times the quality rung's scale.
     const QualityRung rung = quality.current();
     shadowsOn = rung.shadows;
+    ui->setLightOutlines(!rung.fullOutlines);
     const float sx = std::clamp(Screen::renderScaleX() * rung.scale, 0.1f, 1.0f);
     const float sy = std::clamp(Screen::renderScaleY() * rung.scale, 0.1f, 1.0f);
     const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(dw) * sx)));

@@ -146,10 +146,19 @@ void UIPass::drawText(ImDrawList* dl, const std::string& text, Vec2 p, float siz
         oc.a *= color.a;
         ImU32 o = toU32(oc);
         // A soft drop below and a ring around: readable on any sky or street.
-        dl->AddText(f, size, ImVec2(p.x, p.y + r * 1.6f), o, b, e);
-        for (int i = 0; i < 8; ++i) {
-            float a = 0.785398f * static_cast<float>(i);
-            dl->AddText(f, size, ImVec2(p.x + std::cos(a) * r, p.y + std::sin(a) * r), o, b, e);
+        if (lightOutlines_) {
+            for (int i = 0; i < 4; ++i) {
+                float a = 0.785398f * static_cast<float>(2 * i + 1);
+                dl->AddText(f, size, ImVec2(p.x + std::cos(a) * r, p.y + std::sin(a) * r), o, b,
+                            e);
+            }
+        } else {
+            dl->AddText(f, size, ImVec2(p.x, p.y + r * 1.6f), o, b, e);
+            for (int i = 0; i < 8; ++i) {
+                float a = 0.785398f * static_cast<float>(i);
+                dl->AddText(f, size, ImVec2(p.x + std::cos(a) * r, p.y + std::sin(a) * r), o, b,
+                            e);
+            }
         }
     }
     dl->AddText(f, size, ImVec2(p.x, p.y), toU32(color), b, e);

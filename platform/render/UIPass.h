@@ -33,6 +33,10 @@ class UIPass : public GUIBackend {
     // Draws the whole interface into the bound default framebuffer.
     void draw(Scene& scene, const Camera* camera);
     bool usingFallbackFont() const { return fallback_; }
+    // Outlined text is drawn under a ring of eight copies and a drop shadow; with
+    // `light` a ring of four diagonal copies is enough (half the text's drawing), for the
+    // cheapest quality rungs.
+    void setLightOutlines(bool light) { lightOutlines_ = light; }
     int lastDrawCalls() const { return drawCalls_; }
 
     // Immediate-mode pass (GUIBackend).
@@ -68,6 +72,7 @@ class UIPass : public GUIBackend {
     };
     std::vector<Face> bold_, regular_;
     bool fallback_ = false;
+    bool lightOutlines_ = false;
     Vec2 ratio_{1.0f};
     float screenH_ = 0.0f;
     int drawCalls_ = 0;
