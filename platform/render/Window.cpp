@@ -1,8 +1,29 @@
 #include "platform/render/Window.h"
 
 #include <epoxy/gl.h>
+#include <unistd.h>
+
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#define PITGOBBLER_HAVE_X11 1
+#endif
 
 namespace pg::render {
+
+#if PITGOBBLER_HAVE_X11
+namespace {
+// Xlib's own handler for a lost display connection calls exit() from inside whatever call
+// noticed it, in the middle of a frame: static destructors then tear down the scene under
+// the running loop (a double free), and the GL driver talks to the dead display on the way.
+// Every save is already durable when it returns, so the game stops at once instead.
+int displayLost(Display*) {
+    static const char message[] =
+        "pitgobbler: the display went away; the game stops (saved progress is kept)\n";
+    [[maybe_unused]] ssize_t written = ::write(2, message, sizeof message - 1);
+    _exit(Window::displayLostExitCode);
+}
+}  // namespace
+#endif
 
 std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& error) {
     if (config.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -22,6 +43,9 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+#if PITGOBBLER_HAVE_X11
+    if (driverName == "x11") XSetIOErrorHandler(&displayLost);
+#endif
     std::unique_ptr<Window> w(new Window());
     w->offscreen_ = config.offscreen;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -28,6 +28,9 @@ class Window {
     // Returns null and fills `error` when SDL, the window or a 3.3 core context cannot be
     // had.
     static std::unique_ptr<Window> create(const WindowConfig& config, std::string& error);
+    // The process ends with this code, after one line on stderr, when the connection to the
+    // display breaks under a running game (an X server that quits, a session that ends).
+    static constexpr int displayLostExitCode = 3;
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

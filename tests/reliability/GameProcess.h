@@ -144,6 +144,36 @@ template <class Pred>
 bool waitFor(Pred pred, std::chrono::milliseconds timeout,
              std::chrono::microseconds poll = std::chrono::microseconds(200));
 
+// A private X server for windowed games, gone with the object (or at `stop()`).
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay() { stop(); }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    // ":N", or empty when no server could be started.
+    const std::string& name() const { return name_; }
+    // Ends the server, as a display that goes away under its clients.
+    void stop();
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// Sets an environment variable for the scope (the game processes started inherit it).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 std::string binary();
 
 }  // namespace reliability
