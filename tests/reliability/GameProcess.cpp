@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -324,11 +325,19 @@ VirtualDisplay::VirtualDisplay() {
         ::_exit(127);
     }
     ::close(fds[1]);
-    char buf[16] = {};
-    // Xvfb writes its display number once it accepts clients.
-    const ssize_t n = pid_ > 0 ? ::read(fds[0], buf, sizeof buf - 1) : -1;
+    // Xvfb writes its display number once it accepts clients, then a newline in a write of
+    // its own: the read end stays open until that newline (closed early, Xvfb's second write
+    // fails and the server quits).
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && number.size() < 16) {
+        const ssize_t n = ::read(fds[0], &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || c == '\n') break;
+        number += c;
+    }
     ::close(fds[0]);
-    if (n > 0) name_ = ":" + std::string(buf, static_cast<std::size_t>(n - 1));
+    if (c == '\n' && !number.empty()) name_ = ":" + number;
 }
 
 void VirtualDisplay::stop() {
