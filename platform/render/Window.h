@@ -30,7 +30,7 @@ class Window {
     static std::unique_ptr<Window> create(const WindowConfig& config, std::string& error);
     // The process ends with this code, after one line on stderr, when the connection to the
     // display breaks under a running game (an X server that quits, a session that ends).
-    static constexpr int displayLostExitCode = 3;
+    static constexpr int displayLostExitCode = 5;
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -1,5 +1,5 @@
 // A display that goes away under a running game (an X server that quits, a session that
-// ends) stops the game at once with one line and exit code 3; the store keeps every key.
+// ends) stops the game at once with one line and exit code 5; the store keeps every key.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,7 +30,7 @@ TEST(DisplayLost, StopsTheGameWithOneLineAndTheStoreWhole) {
     ASSERT_TRUE(playing && game.running()) << game.stderrText();
 
     display.stop();
-    EXPECT_EQ(game.wait(std::chrono::seconds(60)), 3) << game.stderrText();
+    EXPECT_EQ(game.wait(std::chrono::seconds(60)), 5) << game.stderrText();
     const std::string err = game.stderrText();
     EXPECT_NE(err.find("the display went away"), std::string::npos) << err;
     EXPECT_EQ(err.find("double free"), std::string::npos) << err;
