@@ -81,7 +81,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     CLI::App cli{"Pit Gobbler: steer the hole, swallow the crowd, reach the finish."};
     cli.footer("Exit codes: 0 done; 1 the capture was not written, or the game could not "
                "start; 2 a bad flag; 3 no window could be opened; 4 the data directory is in "
-               "use by another game; 129, 130, 143 ended by SIGHUP, SIGINT, SIGTERM.");
+               "use by another game; 5 the display went away during play; 129, 130, 143 ended "
+               "by SIGHUP, SIGINT, SIGTERM.");
     cli.add_option("--data-dir", o.dataDir, "Where saves live")->type_name("DIR");
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed frame time");
     std::string dtText;
