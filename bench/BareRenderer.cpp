@@ -107,7 +107,14 @@ long long BareRenderer::collect(pg::Scene& scene, pg::Mat4& viewProj) {
                             glm::length(pg::Vec3(model[2])));
         const float radius = glm::length((gpu->boundsMax - gpu->boundsMin) * 0.5f * axes) + 0.01f;
         if (!seen.sees(centre, radius)) return;
-        auto [it, inserted] = groupOf_.try_emplace(r->mesh->id, used);
+        // The real renderer's choice of the distant stand-in.
+        const pg::Mesh* drawn = r->mesh.get();
+        if (drawn->distant &&
+            glm::length(centre - camera->transform().position()) > drawn->distantBeyond) {
+            gpu = gpuMesh(drawn->distant);
+            drawn = drawn->distant.get();
+        }
+        auto [it, inserted] = groupOf_.try_emplace(drawn->id, used);
         if (inserted) {
             if (used == groups_.size()) groups_.emplace_back();
             groups_[used++].mesh = gpu;

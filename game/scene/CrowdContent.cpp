@@ -105,8 +105,23 @@ pg::GameObject* makeFigureTemplate(pg::Scene& s, const FigureStyle& style,
     pg::GameObject* body = s.createObject("Body", &root->transform());
     body->transform().setLocalPosition(Vec3(0.0f, kHip, 0.0f));
     body->transform().setLocalRotation(pg::yawDegrees(180.0f));
+    // Beyond this distance from the camera a figure is a few pixels tall: its head is a
+    // coarser sphere, its hair and eyes one box each (a crowd is most of a level's triangles,
+    // and a software rasteriser pays for each of them; limbs keep their one mesh, so the
+    // stand-in costs one more draw call per figure kind, not three).
+    constexpr float kDistantFigure = 10.0f;
     {
+        models::MeshBuilder far(std::string(style.name) + "-body-far");
+        far.box(Vec3(0, 0.085f, 0), Vec3(0.13f, 0.17f, 0.08f), white);
+        far.subMesh().sphere(Vec3(0, 0.228f, 0), 0.062f, 3, 4, white);
+        far.subMesh();
+        if (style.crown)
+            far.box(Vec3(0, 0.297f, 0), Vec3(0.09f, 0.05f, 0.09f), rgb(255, 200, 40));
+        else
+            far.box(Vec3(0, 0.272f, -0.01f), Vec3(0.13f, 0.04f, 0.115f), white);
+        far.subMesh().box(Vec3(0, 0.236f, 0.058f), Vec3(0.058f, 0.016f, 0.01f), white);
         models::MeshBuilder b(std::string(style.name) + "-body");
+        b.distant(far.build(), kDistantFigure);
         b.box(Vec3(0, 0.085f, 0), Vec3(0.13f, 0.17f, 0.08f), white);  // torso: shirt
         b.subMesh().sphere(Vec3(0, 0.228f, 0), 0.062f, 5, 8, white);  // head: skin
         b.subMesh();                                                  // hair

@@ -116,6 +116,12 @@ MeshBuilder& MeshBuilder::gem(Vec3 c, float radius, float height, Color color) {
     return *this;
 }
 
+MeshBuilder& MeshBuilder::distant(std::shared_ptr<const pg::Mesh> standIn, float beyond) {
+    mesh_->distant = std::move(standIn);
+    mesh_->distantBeyond = beyond;
+    return *this;
+}
+
 std::shared_ptr<const pg::Mesh> MeshBuilder::build() { return mesh_; }
 
 std::shared_ptr<pg::Material> material(const std::string& name, Color color) {

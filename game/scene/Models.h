@@ -26,6 +26,9 @@ public:
     MeshBuilder& quad(pg::Vec3 center, pg::Vec2 size, pg::Color color);
     // Octahedron stretched along y (a gem).
     MeshBuilder& gem(pg::Vec3 center, float radius, float height, pg::Color color);
+    // Draws `standIn` (same sub-meshes, fewer triangles) for objects farther than `beyond`
+    // from the camera.
+    MeshBuilder& distant(std::shared_ptr<const pg::Mesh> standIn, float beyond);
     std::shared_ptr<const pg::Mesh> build();
 
 private:

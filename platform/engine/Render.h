@@ -26,6 +26,12 @@ struct Mesh {
     std::vector<SubMesh> subMeshes;
     Vec3 boundsMin{0.0f}, boundsMax{0.0f};
     std::uint64_t id = nextId();
+    // A cheaper stand-in drawn instead of this mesh when the object's bounds centre lies
+    // farther than `distantBeyond` from the camera: same sub-meshes in the same order (the
+    // renderer's materials map onto it unchanged), fewer triangles for what a distant object
+    // shows in a few pixels. Null: always this mesh.
+    std::shared_ptr<const Mesh> distant;
+    float distantBeyond = 0.0f;
 
     static std::uint64_t nextId() {
         static std::uint64_t n = 0;

@@ -887,11 +887,16 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
             return;
         }
         ++stats.instances;
+        const Mesh* drawn = r->mesh.get();
+        if (drawn->distant && glm::length(centre - camPos) > drawn->distantBeyond) {
+            gpu = gpuMesh(drawn->distant);
+            drawn = drawn->distant.get();
+        }
         const std::uint32_t groups = static_cast<std::uint32_t>(gpu->groups.size());
         for (std::uint32_t gi = 0; gi < groups; ++gi) {
             const DrawGroup& grp = gpu->groups[gi];
             BatchKey key;
-            key.mesh = r->mesh->id;
+            key.mesh = drawn->id;
             key.group = gi;
             key.outsideHole = r->outsideHole;
             key.mirrored = mirrored;

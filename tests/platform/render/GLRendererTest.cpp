@@ -114,6 +114,40 @@ TEST_F(GLRendererTest, ACrowdOfElevenHundredCostsAFewDrawCalls) {
     }
 }
 
+// A mesh's distant stand-in replaces it only beyond its distance, keeps the materials it
+// maps onto, and so draws the same crowd with fewer triangles in the same colours.
+TEST_F(GLRendererTest, DistantObjectsDrawTheirStandIn) {
+    StreetScene plain;
+    plain.figures = 340;
+    Rendered full = renderScene(*gl_, plain, "lod-none.png");
+    StreetScene neverFar = plain;
+    neverFar.distantFigureBeyond = 1000.0f;
+    Rendered same = renderScene(*gl_, neverFar, "lod-never.png");
+    StreetScene someFar = plain;
+    someFar.distantFigureBeyond = 11.0f;
+    Rendered mixed = renderScene(*gl_, someFar, "lod-some.png");
+    StreetScene allFar = plain;
+    allFar.distantFigureBeyond = 0.0f;
+    Rendered coarse = renderScene(*gl_, allFar, "lod-all.png");
+
+    EXPECT_EQ(same.stats.triangles, full.stats.triangles);
+    EXPECT_EQ(mixed.stats.instances, full.stats.instances);
+    EXPECT_LT(mixed.stats.triangles, full.stats.triangles);
+    EXPECT_GT(mixed.stats.triangles, coarse.stats.triangles);
+    // A figure's stand-in: a box and a 2 x 4 sphere against a box and a 4 x 8 sphere.
+    EXPECT_LT(coarse.stats.triangles * 2, full.stats.triangles);
+    // Shirts and skin stay where they were: the picture barely changes.
+    ASSERT_EQ(full.image.width, coarse.image.width);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i + 2 < full.image.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(full.image.rgba[i + c]) - int(mixed.image.rgba[i + c])) > 40) {
+                ++differ;
+                break;
+            }
+    EXPECT_LT(differ, full.image.rgba.size() / 4 / 50) << "over 2 % of the pixels changed";
+}
+
 TEST_F(GLRendererTest, QualityAndWindowSizeChooseThe3DImage) {
     // The game asks for 65 % of a 540 x 960 display; the window may later be another size.
     struct Case {

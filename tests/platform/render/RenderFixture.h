@@ -37,6 +37,8 @@ struct StreetScene {
     float holeScale = 1.6f;
     int figures = 1100;
     int colours = 6;
+    // >= 0: figures farther than this from the camera draw a stand-in with a coarser head.
+    float distantFigureBeyond = -1.0f;
     // Builds the scene into `s`.
     void build(pg::Scene& s) const;
 };
