@@ -10,21 +10,24 @@
 
 namespace bench {
 
+std::unique_ptr<pg::render::Window> openOffscreenWindow(int width, int height, std::string& error) {
+    pg::render::WindowConfig cfg;
+    cfg.width = width;
+    cfg.height = height;
+    cfg.offscreen = true;
+    cfg.resizable = false;
+    cfg.vsync = false;
+    return pg::render::Window::create(cfg, error);
+}
+
 namespace {
 constexpr int kWarmupFrames = 30;
 constexpr int kFrames = 240;
 }  // namespace
 
 std::optional<double> drawCallsPerFrame(int level, std::string& why, int* most) {
-    // The real renderer through SDL's offscreen driver and Mesa's EGL: no display needed.
-    pg::render::WindowConfig cfg;
-    cfg.width = 540;
-    cfg.height = 960;
-    cfg.offscreen = true;
-    cfg.resizable = false;
-    cfg.vsync = false;
     std::string error;
-    std::unique_ptr<pg::render::Window> window = pg::render::Window::create(cfg, error);
+    std::unique_ptr<pg::render::Window> window = openOffscreenWindow(540, 960, error);
     if (!window) {
         why = "no offscreen window: " + error;
         return std::nullopt;

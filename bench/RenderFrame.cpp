@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/BareRenderer.h"
+#include "bench/DrawCalls.h"
 #include "bench/GameSession.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/GLRenderer.h"
@@ -135,14 +136,8 @@ Pass timedPass(const SessionConfig& config, int first, pg::render::GLRenderer& g
 // bare_render_ms; medians and 95th percentiles over the stretch.
 void BM_RenderFrame(benchmark::State& state) {
     const SessionConfig config{largestLevel().level, -1, true};
-    pg::render::WindowConfig cfg;
-    cfg.width = kWidth;
-    cfg.height = kHeight;
-    cfg.offscreen = true;
-    cfg.resizable = false;
-    cfg.vsync = false;
     std::string error;
-    std::unique_ptr<pg::render::Window> window = pg::render::Window::create(cfg, error);
+    std::unique_ptr<pg::render::Window> window = openOffscreenWindow(kWidth, kHeight, error);
     if (!window) {
         state.SkipWithError(("no offscreen window: " + error).c_str());
         return;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 #include "tests/reliability/GameProcess.h"
@@ -14,13 +13,8 @@ namespace {
 TEST(DisplayLost, StopsTheGameWithOneLineAndTheStoreWhole) {
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no Xvfb to open a window on";
-    ScopedEnv onDisplay("DISPLAY", display.name());
-    ScopedEnv noWayland("WAYLAND_DISPLAY", "");
+    WindowedGameEnv windowed(display);
     ScopedEnv x11("SDL_VIDEODRIVER", "x11");
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    ScopedEnv busLeak("LSAN_OPTIONS", std::string(lsan ? lsan : "") + (lsan && *lsan ? ":" : "") +
-                                          "suppressions=" PITGOBBLER_SOURCE_DIR
-                                          "/tests/support/lsan-window.supp");
     TempDir tmp("display-lost");
     const fs::path data = tmp.path() / "data";
     GameProcess game({"--autoplay", "--mute", "--data-dir", data.string()}, tmp.path());

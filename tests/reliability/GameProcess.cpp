@@ -359,4 +359,17 @@ ScopedEnv::~ScopedEnv() {
         ::unsetenv(name_);
 }
 
+namespace {
+std::string withWindowSuppressions() {
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    return std::string(lsan ? lsan : "") + (lsan && *lsan ? ":" : "") +
+           "suppressions=" PITGOBBLER_SOURCE_DIR "/tests/support/lsan-window.supp";
+}
+}  // namespace
+
+WindowedGameEnv::WindowedGameEnv(const VirtualDisplay& display)
+    : display_("DISPLAY", display.name()),
+      noWayland_("WAYLAND_DISPLAY", ""),
+      leaks_("LSAN_OPTIONS", withWindowSuppressions()) {}
+
 }  // namespace reliability

@@ -174,6 +174,18 @@ private:
     std::optional<std::string> old_;
 };
 
+// What a windowed game started from a test needs: DISPLAY on `display`, no Wayland, and
+// LeakSanitizer told about the display libraries' own small leaks.
+class WindowedGameEnv {
+public:
+    explicit WindowedGameEnv(const VirtualDisplay& display);
+
+private:
+    ScopedEnv display_;
+    ScopedEnv noWayland_;
+    ScopedEnv leaks_;
+};
+
 std::string binary();
 
 }  // namespace reliability

@@ -58,12 +58,7 @@ TEST(Signals, EndAHeadlessRunWithItsSummaryAndTheSignalsExitCode) {
 TEST(Signals, EndTheWindowedGameWithItsSummaryAndTheSignalsExitCode) {
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no Xvfb to open a window on";
-    ScopedEnv onDisplay("DISPLAY", display.name());
-    ScopedEnv noWayland("WAYLAND_DISPLAY", "");
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    ScopedEnv busLeak("LSAN_OPTIONS", std::string(lsan ? lsan : "") + (lsan && *lsan ? ":" : "") +
-                                          "suppressions=" PITGOBBLER_SOURCE_DIR
-                                          "/tests/support/lsan-window.supp");
+    WindowedGameEnv windowed(display);
     TempDir tmp("signal-window");
     const fs::path data = tmp.path() / "data";
     GameProcess game({"--autoplay", "--mute", "--summary", "--data-dir", data.string()},
