@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/crowd/Components.h"
-#include "game/crowd/PnjOther.h"
+#include "game/crowd/Swallowable.h"
 #include "game/flow/GameManager.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Camera.h"
@@ -53,15 +53,15 @@ void Autoplay::drive(pg::ScriptedInput& input) {
     items_.clear();
     if (auto* world = pg::ecs::World::defaultGameObjectInjectionWorld()) {
         world->entityManager()
-            .createQuery<game::PnjTag, pg::ecs::Translation>()
-            .forEach<game::PnjTag, pg::ecs::Translation>(
-                [&](pg::ecs::Entity, game::PnjTag& tag, pg::ecs::Translation& t) {
+            .createQuery<game::CharacterTag, pg::ecs::Translation>()
+            .forEach<game::CharacterTag, pg::ecs::Translation>(
+                [&](pg::ecs::Entity, game::CharacterTag& tag, pg::ecs::Translation& t) {
                     if (!tag.isOk && t.value.y > -1.0f)
                         items_.push_back({t.value.x, t.value.z, 1.0f});
                 });
     }
     scene->forEachObject([&](pg::GameObject& o) {
-        auto* other = o.getComponent<game::PnjOther>();
+        auto* other = o.getComponent<game::Swallowable>();
         if (!other || other->isValid) return;
         pg::Vec3 p = o.transform().position();
         if (p.y < -0.5f) return;

@@ -17,8 +17,8 @@ nlohmann::ordered_json snapshot(const GameManager& gm, const std::string& result
     j["holeSize"] = gm.holeSize;
     j["frames"] = frames;
     j["swallowed"] = gm.nbDie;
-    j["diamonds"] = gm.currentNbDiams;
-    j["characters"] = gm.totalNumberPnj;
+    j["diamonds"] = gm.runDiamonds;
+    j["characters"] = gm.totalCharacters;
     return j;
 }
 }  // namespace

@@ -16,15 +16,15 @@ void SoundCues::afterFrame() {
     if (gm != manager_) {
         manager_ = gm;
         score_ = gm->score;
-        diamonds_ = gm->currentNbDiams;
+        diamonds_ = gm->runDiamonds;
         gameOver_ = GameManager::gameOver;
         complete_ = GameManager::levelCompleted;
         swallowStreak_ = 0;
         return;
     }
-    if (gm->currentNbDiams > diamonds_) {
+    if (gm->runDiamonds > diamonds_) {
         audio_.play(Sound::Diamond, 0.8f,
-                    1.0f + 0.03f * static_cast<float>(gm->currentNbDiams % 8));
+                    1.0f + 0.03f * static_cast<float>(gm->runDiamonds % 8));
     } else if (gm->score > score_) {
         // Swallows in quick succession climb in pitch; a whole crowd in one frame is one sound.
         if (frame_ - lastSwallowFrame_ > 4) {
@@ -37,7 +37,7 @@ void SoundCues::afterFrame() {
     if (GameManager::levelCompleted && !complete_) audio_.play(Sound::LevelComplete, 0.9f);
     if (GameManager::gameOver && !gameOver_) audio_.play(Sound::GameOver, 0.9f);
     score_ = gm->score;
-    diamonds_ = gm->currentNbDiams;
+    diamonds_ = gm->runDiamonds;
     gameOver_ = GameManager::gameOver;
     complete_ = GameManager::levelCompleted;
 }

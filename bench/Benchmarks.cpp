@@ -51,8 +51,8 @@ int swallowedCharacters() {
     pg::ecs::World* world = pg::ecs::World::defaultGameObjectInjectionWorld();
     if (!world) return 0;
     int n = 0;
-    world->entityManager().createQuery<game::PnjTag>().forEach<game::PnjTag>(
-        [&n](pg::ecs::Entity, game::PnjTag& tag) { n += tag.isOk ? 1 : 0; });
+    world->entityManager().createQuery<game::CharacterTag>().forEach<game::CharacterTag>(
+        [&n](pg::ecs::Entity, game::CharacterTag& tag) { n += tag.isOk ? 1 : 0; });
     return n;
 }
 

@@ -6,8 +6,8 @@
 
 #include "game/Startup.h"
 #include "game/crowd/Components.h"
-#include "game/crowd/EntitySpawnerBlob.h"
-#include "game/crowd/GameObectManager.h"
+#include "game/crowd/CrowdSpawner.h"
+#include "game/crowd/FigureManager.h"
 #include "game/flow/GameManager.h"
 #include "game/scene/SceneContext.h"
 #include "platform/analytics/Analytics.h"
@@ -29,13 +29,13 @@ const pg::Vec2 kTapPoint(270.0f, 820.0f);  // where the headless runner taps
 // come from the real spawner and figure manager.
 class BenchCrowd : public pg::BehaviourT<BenchCrowd> {
 public:
-    game::EntitySpawnerBlob* spawner = nullptr;
+    game::CrowdSpawner* spawner = nullptr;
     int count = 0;
 
     void start() override {
         spawner->makeCrowdTemplate();
         if (!spawner->em) return;
-        const float c = game::EntitySpawnerBlob::kCentreX, l = spawner->leftandrightmax;
+        const float c = game::CrowdSpawner::kCentreX, l = spawner->leftandrightmax;
         const float lanes[3] = {c - l, c, c + l};
         int made = 0;
         for (int block = 0; made < count; ++block) {
@@ -45,8 +45,8 @@ public:
             made += left >= 16 ? spawner->generateGroupArmy(4, 4, at, spawner->convertedEntity, 1)
                                : spawner->generateGroupArmy(left, 1, at, spawner->convertedEntity, 1);
         }
-        if (game::GameManager::instance) game::GameManager::instance->totalNumberPnj += made;
-        if (game::GameObectManager* manager = game::GameObectManager::instance.get())
+        if (game::GameManager::instance) game::GameManager::instance->totalCharacters += made;
+        if (game::FigureManager* manager = game::FigureManager::instance.get())
             manager->createMatrices(made, {});
     }
 };
@@ -56,7 +56,7 @@ int g_benchCrowdCount = 0;
 void buildBenchCrowdScene(pg::Scene& scene) {
     game::buildGameScene(scene);
     pg::GameObject* obj = scene.findByName("EntitySpawnerBlob");
-    auto* spawner = obj ? obj->getComponent<game::EntitySpawnerBlob>() : nullptr;
+    auto* spawner = obj ? obj->getComponent<game::CrowdSpawner>() : nullptr;
     if (!spawner) {
         std::fprintf(stderr, "pitgobbler-bench: the scene has no crowd spawner\n");
         return;
@@ -132,7 +132,7 @@ bool GameSession::playing() const {
 int GameSession::characters() const {
     pg::ecs::World* world = pg::ecs::World::defaultGameObjectInjectionWorld();
     if (!world) return 0;
-    return world->entityManager().createQuery<game::PnjTag>().calculateEntityCount();
+    return world->entityManager().createQuery<game::CharacterTag>().calculateEntityCount();
 }
 
 int levelCharacters(int level) {

@@ -43,7 +43,7 @@ int GameManager::nextLevelIndex(int level) {
     return level >= std::numeric_limits<int>::max() || level < 1 ? 1 : level + 1;
 }
 
-pg::Color GameManager::SetMyColor(int r, int g, int b) {
+pg::Color GameManager::rgb255(int r, int g, int b) {
     return pg::Color(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
                      static_cast<float>(b) / 255.0f, 1.0f);
 }
@@ -61,12 +61,12 @@ void GameManager::awake() {
     currentLevelIndex = std::max(1, pg::PlayerPrefs::getInt("CurrentLevelIndex", 1));
     score = pg::PlayerPrefs::getInt("Score", 0);
     bestScore = pg::PlayerPrefs::getInt("BestScore", 0);
-    nbDiams = pg::PlayerPrefs::getInt("NbDiams", 0);
+    diamonds = pg::PlayerPrefs::getInt("NbDiams", 0);
     maxHoleLvl = pg::PlayerPrefs::getInt("MaxHoleLvl", 10);
     nbEntityEat = pg::PlayerPrefs::getInt("NbBonus", 0);
 
     setText(bigleveltext, "LEVEL " + std::to_string(currentLevelIndex));
-    setText(nbDiamsText, std::to_string(nbDiams));
+    setText(diamondsText, std::to_string(diamonds));
     setText(scoreText, std::to_string(score));
     setText(bestScoreText, "BEST : " + std::to_string(bestScore));
     setText(currentLevelText, std::to_string(currentLevelIndex));
@@ -77,15 +77,15 @@ void GameManager::awake() {
     isGameEnd = false;
     isGameStarted = false;
 
-    saveencreAmount = pg::PlayerPrefs::getFloat("SaveencreAmount", 0.0f);
-    saveencreLvlHole = pg::PlayerPrefs::getInt("SaveencreLvlHole", 2);
+    savedInk = pg::PlayerPrefs::getFloat("SaveencreAmount", 0.0f);
+    savedHoleLevel = pg::PlayerPrefs::getInt("SaveencreLvlHole", 2);
     speedLvl = static_cast<float>(pg::PlayerPrefs::getInt("SpeedLvl", 10));
-    currentNbDiams = 0;
+    runDiamonds = 0;
 
-    // Spawn check: a chef entity already present means the player exists.
+    // Spawn check: a playerBody entity already present means the player exists.
     if (auto* world = pg::ecs::World::defaultGameObjectInjectionWorld()) {
         auto q = world->entityManager()
-                     .createQuery<PlayerChefComponentTag, pg::ecs::Translation>();
+                     .createQuery<PlayerBodyTag, pg::ecs::Translation>();
         if (q.calculateEntityCount() > 0) return;
     }
     pg::Scene* scene = gameObject()->scene();
@@ -94,9 +94,9 @@ void GameManager::awake() {
 }
 
 void GameManager::start() {
-    encre.emplace();
-    encre->lvlHole = saveencreLvlHole;
-    encre->encreAmount = saveencreAmount;
+    ink.emplace();
+    ink->holeLevel = savedHoleLevel;
+    ink->amount = savedInk;
 
     end = gameObject()->scene()->findWithTag("End");
     if (HoleMask && end) {
@@ -144,7 +144,7 @@ void GameManager::update() {
     changeSizeUpdate();
 
     if (!isBonusActive && bonusSlider)
-        bonusSlider->value = static_cast<float>(nbEntityEat) / nbForBnus;
+        bonusSlider->value = static_cast<float>(nbEntityEat) / bonusThreshold;
 
     if (HoleMask && end) {
         float d = glm::distance(HoleMask->transform().position(), end->transform().position());
@@ -182,10 +182,10 @@ void GameManager::changeSizeUpdate() {
     // One tick per 0.1 s of scaled time. The time that runs past a tick counts towards the
     // next one, and a long frame may hold several ticks, so the hole shrinks at the same
     // rate whatever the frame time.
-    ellapsedtime += pg::Time::deltaTime();
-    while (static_cast<double>(ellapsedtime) > 0.1) {
-        nbsize -= shrinkStep();
-        ellapsedtime -= kShrinkTick;
+    shrinkClock += pg::Time::deltaTime();
+    while (static_cast<double>(shrinkClock) > 0.1) {
+        sizeCounter -= shrinkStep();
+        shrinkClock -= kShrinkTick;
     }
 }
 
@@ -197,7 +197,7 @@ pg::GameObject* GameManager::makeLabel(Vec3 position) {
     return gameObject()->scene()->instantiate(*pfPoint, at, pg::identityQuat());
 }
 
-void GameManager::addPointPf(Vec3 position, int type) {
+void GameManager::scoreCharacter(Vec3 position, int type) {
     if (gameOver || levelCompleted) {
         setText(scoreText, std::to_string(score));
         return;
@@ -208,20 +208,20 @@ void GameManager::addPointPf(Vec3 position, int type) {
         if (text) text->text = std::to_string(points);
         if (type == 1) {
             label->transform().setLocalScale(Vec3(0.6f));
-            if (text) text->color = SetMyColor(241, 0, 18);
+            if (text) text->color = rgb255(241, 0, 18);
             if (points > 10) label->transform().setLocalScale(Vec3(0.4f));
         } else {
-            if (text) text->color = SetMyColor(237, 0, 255);
+            if (text) text->color = rgb255(237, 0, 255);
             label->transform().setLocalScale(Vec3(0.9f));
         }
     }
     score = saturatingAdd(score, points);
     setText(scoreText, std::to_string(score));
-    nbsize += 1.0f;
+    sizeCounter += 1.0f;
     if (!isBonusActive) nbEntityEat = saturatingAdd(nbEntityEat, 1);
 }
 
-void GameManager::addOtherPoint(Vec3 position, int type) {
+void GameManager::scoreObject(Vec3 position, int type) {
     if (gameOver || levelCompleted) {
         setText(scoreText, std::to_string(score));
         return;
@@ -230,17 +230,17 @@ void GameManager::addOtherPoint(Vec3 position, int type) {
     auto* text = label ? label->getComponent<pg::TextMesh>() : nullptr;
     int points;
     float grow = 1.0f;
-    int diamonds = 0;
+    int diamondsFound = 0;
     switch (type) {
         case 0:
             points = saturatingAdd(currentLevelIndex, 1);
             if (label) label->transform().setLocalScale(Vec3(0.6f));
-            if (text) text->color = SetMyColor(241, 0, 18);
+            if (text) text->color = rgb255(241, 0, 18);
             break;
         case 99:
             points = 1;
             grow = 20.0f;
-            diamonds = 1;
+            diamondsFound = 1;
             break;
         case 100:
             points = 10;
@@ -248,29 +248,29 @@ void GameManager::addOtherPoint(Vec3 position, int type) {
         default:
             points = saturatingAdd(currentLevelIndex, 16);
             if (label) label->transform().setLocalScale(Vec3(0.9f));
-            if (text) text->color = SetMyColor(0, 49, 255);
+            if (text) text->color = rgb255(0, 49, 255);
             break;
     }
     if (text) text->text = std::to_string(points);
     score = saturatingAdd(score, points);
     setText(scoreText, std::to_string(score));
-    nbsize += grow;
-    currentNbDiams += diamonds;
+    sizeCounter += grow;
+    runDiamonds += diamondsFound;
 }
 
-float GameManager::encreAmountFor(int lvlHole) {
-    return std::max(5.0f + static_cast<float>(lvlHole) * -0.06f, 0.6f);
+float GameManager::inkAmountFor(int holeLevel) {
+    return std::max(5.0f + static_cast<float>(holeLevel) * -0.06f, 0.6f);
 }
 
-void GameManager::IncreaseEncre() {
-    if (encre) encre->IncreaseEncre(encreAmountFor(encre->lvlHole));
+void GameManager::addInk() {
+    if (ink) ink->add(inkAmountFor(ink->holeLevel));
 }
 
 // --- Hole size animations -----------------------------------------------------------
 
 pg::Routine GameManager::changeSize() {
     for (;;) {
-        realSize = nbsize / fixedNbSize;
+        realSize = sizeCounter / sizeCounterScale;
         co_await pg::nextFrame();
     }
 }
@@ -407,7 +407,7 @@ pg::Routine GameManager::goGameOverPopup() {
 
 pg::Routine GameManager::goLevelCompletePopup() {
     setActive(bonusText, false);
-    setText(textCurrentDiams, "+" + std::to_string(currentNbDiams));
+    setText(runDiamondsText, "+" + std::to_string(runDiamonds));
     isGameEnd = true;
     pg::Analytics::progressionEvent(pg::ProgressionStatus::Complete, "lvl",
                                     std::to_string(currentLevelIndex), score);
@@ -419,8 +419,8 @@ pg::Routine GameManager::goLevelCompletePopup() {
         setActive(completeLevelPanel, true);
         pg::PlayerPrefs::setInt("Score", score);
         pg::PlayerPrefs::setInt("CurrentLevelIndex", nextLevelIndex(currentLevelIndex));
-        pg::PlayerPrefs::setFloat("SaveencreAmount", encre ? encre->encreAmount : 0.0f);
-        pg::PlayerPrefs::setInt("SaveencreLvlHole", encre ? encre->lvlHole : 2);
+        pg::PlayerPrefs::setFloat("SaveencreAmount", ink ? ink->amount : 0.0f);
+        pg::PlayerPrefs::setInt("SaveencreLvlHole", ink ? ink->holeLevel : 2);
         pg::PlayerPrefs::setInt("NbBonus", nbEntityEat);
         batch.commit();
     }
@@ -429,10 +429,10 @@ pg::Routine GameManager::goLevelCompletePopup() {
     co_await pg::seconds(0.5f);
 }
 
-pg::Routine GameManager::goBonus() {
+pg::Routine GameManager::startBonus() {
     setActive(tapBonus, true);
-    setActive(VortextEffect, true);
-    if (img) img->color = SetMyColor(255, 173, 0);
+    setActive(VortexEffect, true);
+    if (img) img->color = rgb255(255, 173, 0);
     float normalized = 0.0f;
     const float duration = 9.0f;
     do {
@@ -443,15 +443,15 @@ pg::Routine GameManager::goBonus() {
     isBonusActive = false;
     nbEntityEat = 0;
     setActive(tapBonus, false);
-    setActive(VortextEffect, false);
-    if (img) img->color = SetMyColor(53, 0, 108);
+    setActive(VortexEffect, false);
+    if (img) img->color = rgb255(53, 0, 108);
 }
 
 void GameManager::restart() { restartGame(); }
 
 // --- Score labels -------------------------------------------------------------------
 
-void pfPOINT::update() {
+void ScoreLabel::update() {
     age_ += pg::Time::deltaTime();
     transform().translate(Vec3(0.0f, riseSpeed * pg::Time::deltaTime(), 0.0f), pg::Space::World);
     if (auto* text = gameObject()->getComponent<pg::TextMesh>()) {
@@ -463,8 +463,8 @@ void pfPOINT::update() {
     if (age_ >= lifetime) removePoint();
 }
 
-void pfPOINT::removePoint() { gameObject()->scene()->destroy(gameObject()); }
+void ScoreLabel::removePoint() { gameObject()->scene()->destroy(gameObject()); }
 
-void destroyLvlup::removePoint() { gameObject()->scene()->destroy(gameObject()); }
+void TimedDestroy::removePoint() { gameObject()->scene()->destroy(gameObject()); }
 
 }  // namespace game

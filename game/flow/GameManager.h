@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "game/flow/Encre.h"
+#include "game/flow/InkGauge.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/UI.h"
@@ -25,7 +25,7 @@ public:
     pg::GameObject* HoleMask = nullptr;
     pg::GameObject* pfPoint = nullptr;  // template of the floating score label
     int nbDie = 0;
-    std::optional<Encre> encre;
+    std::optional<InkGauge> ink;
     pg::GameObject* IncreaseAnimation = nullptr;
     pg::GameObject* end = nullptr;
     pg::UISlider* sliderProgressLevel = nullptr;
@@ -33,18 +33,18 @@ public:
     pg::UIText* nextLevelText = nullptr;
     pg::UIText* scoreText = nullptr;
     pg::UIText* bestScoreText = nullptr;
-    pg::UIText* nbDiamsText = nullptr;
+    pg::UIText* diamondsText = nullptr;
     int score = 0;
     int bestScore = 0;
-    int nbDiams = 0;
+    int diamonds = 0;
     int maxHoleLvl = 0;
-    int saveencreLvlHole = 0;
-    float saveencreAmount = 0.0f;
+    int savedHoleLevel = 0;
+    float savedInk = 0.0f;
     bool isGameStarted = false;
     bool isBonusActive = false;
     pg::UISlider* bonusSlider = nullptr;
     pg::GameObject* tapBonus = nullptr;
-    pg::GameObject* VortextEffect = nullptr;
+    pg::GameObject* VortexEffect = nullptr;
     pg::UIImage* img = nullptr;
     pg::GameObject* gameOverPanel = nullptr;
     pg::GameObject* completeLevelPanel = nullptr;
@@ -53,14 +53,14 @@ public:
     pg::UIText* gameOverbestScoreText = nullptr;
     pg::GameObject* Player = nullptr;  // template
     pg::GameObject* Hole = nullptr;    // template
-    int totalNumberPnj = 0;
+    int totalCharacters = 0;
     float speedBase = 0.0f;
     float speedLvl = 0.0f;
     float holeSize = 0.64f;
     pg::GameObject* holeForObj = nullptr;
     bool isBonusEnd = false;
-    int currentNbDiams = 0;
-    pg::UIText* textCurrentDiams = nullptr;
+    int runDiamonds = 0;
+    pg::UIText* runDiamondsText = nullptr;
     pg::GameObject* bonusText = nullptr;
     pg::UIText* bigleveltext = nullptr;
 
@@ -68,11 +68,11 @@ public:
     float maxDistance = 0.0f;
     float currentDistance = 0.0f;
     int nbEntityEat = 0;
-    float nbForBnus = 500.0f;
-    float nbsize = 60.0f;
-    float fixedNbSize = 60.0f;
+    float bonusThreshold = 500.0f;
+    float sizeCounter = 60.0f;
+    float sizeCounterScale = 60.0f;
     float realSize = 1.0f;
-    float ellapsedtime = 0.0f;
+    float shrinkClock = 0.0f;
 
     void awake() override;
     void start() override;
@@ -80,12 +80,12 @@ public:
     void onDestroy() override;
 
     // Scoring.
-    void addPointPf(pg::Vec3 position, int type);
-    void addOtherPoint(pg::Vec3 position, int type);
-    void IncreaseEncre();
-    // Ink amount sent per swallow for a gauge at level `lvlHole`.
-    static float encreAmountFor(int lvlHole);
-    static pg::Color SetMyColor(int r, int g, int b);
+    void scoreCharacter(pg::Vec3 position, int type);
+    void scoreObject(pg::Vec3 position, int type);
+    void addInk();
+    // Ink amount sent per swallow for a gauge at level `holeLevel`.
+    static float inkAmountFor(int holeLevel);
+    static pg::Color rgb255(int r, int g, int b);
 
     // Hole-size routines.
     pg::Routine changeSize();
@@ -104,7 +104,7 @@ public:
     // End of a run.
     pg::Routine goGameOverPopup();
     pg::Routine goLevelCompletePopup();
-    pg::Routine goBonus();
+    pg::Routine startBonus();
     // Rebuilds the default entity world and reloads "GameScene" (from the next frame).
     static void restart();
     // The level that follows `level`: one more, and level 1 after the largest int.
@@ -123,7 +123,7 @@ private:
 };
 
 // Destroys the score label that carries it once its display has ended.
-class pfPOINT : public pg::BehaviourT<pfPOINT> {
+class ScoreLabel : public pg::BehaviourT<ScoreLabel> {
 public:
     float lifetime = 1.0f;   // seconds of display
     float riseSpeed = 1.2f;  // world units per second
@@ -134,7 +134,7 @@ private:
     float age_ = 0.0f;
 };
 
-class destroyLvlup : public pg::BehaviourT<destroyLvlup> {
+class TimedDestroy : public pg::BehaviourT<TimedDestroy> {
 public:
     void removePoint();
 };

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/flow/GameManager.h"
-#include "game/level/RandomNumberSeed.h"
+#include "game/level/SeededRandom.h"
 #include "platform/engine/Scene.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/tween/Tween.h"
@@ -31,7 +31,7 @@ pg::Routine RewardEffect::goDiamsPopup() {
     const int from = pg::PlayerPrefs::getInt("NbDiams", 0);
     animateReward();
     GameManager* gm = GameManager::instance;
-    const int gained = gm ? gm->currentNbDiams : 0;
+    const int gained = gm ? gm->runDiamonds : 0;
     const int total = clampToInt(static_cast<double>(from) + static_cast<double>(gained));
     // The count-up belongs to this object: it dies with the panel and the scene, so it never
     // writes into the next run's game manager.
@@ -40,8 +40,8 @@ pg::Routine RewardEffect::goDiamsPopup() {
         [](float v) {
             GameManager* g = GameManager::instance;
             if (!g) return;
-            g->nbDiams = clampToInt(static_cast<double>(v));
-            if (g->nbDiamsText) g->nbDiamsText->text = std::to_string(g->nbDiams);
+            g->diamonds = clampToInt(static_cast<double>(v));
+            if (g->diamondsText) g->diamondsText->text = std::to_string(g->diamonds);
         },
         gameObject());
     pg::PlayerPrefs::setInt("NbDiams", total);

@@ -19,7 +19,7 @@ pg::GameObject* makeScoreLabelTemplate(pg::Scene& s) {
     text->text = "0";
     text->color = pg::Color(1.0f);
     text->characterSize = 1.0f;
-    auto* p = t->addComponent<pfPOINT>();
+    auto* p = t->addComponent<ScoreLabel>();
     p->lifetime = 0.7f;  // short and quick: a run swallows several a second
     p->riseSpeed = 2.4f;
     return t;
@@ -68,8 +68,8 @@ void buildFlowContent(SceneContext& ctx) {
 
     ui::image(s, "DiamondIcon", hud, Vec2(470, 842), Vec2(30, 30), pal::diamond,
               pg::UIImage::Shape::Diamond);
-    gm->nbDiamsText = ui::text(s, "NbDiams", hud, Vec2(400, 842), Vec2(90, 36), "0", 30);
-    gm->nbDiamsText->align = pg::UIText::Align::Right;
+    gm->diamondsText = ui::text(s, "NbDiams", hud, Vec2(400, 842), Vec2(90, 36), "0", 30);
+    gm->diamondsText->align = pg::UIText::Align::Right;
 
     // Bonus gauge with its tinted icon, banner and tap prompt.
     gm->img = ui::image(s, "BonusIcon", hud, Vec2(140, 760), Vec2(28, 28), pal::pink,
@@ -108,7 +108,7 @@ void buildFlowContent(SceneContext& ctx) {
              pal::gold);
     ui::image(s, "CompleteDiamondIcon", done, Vec2(215, 540), Vec2(48, 48), pal::diamond,
               pg::UIImage::Shape::Diamond);
-    gm->textCurrentDiams = ui::text(s, "CurrentDiams", done, Vec2(300, 540), Vec2(140, 64), "+0",
+    gm->runDiamondsText = ui::text(s, "CurrentDiams", done, Vec2(300, 540), Vec2(140, 64), "+0",
                                     54, pal::diamond);
     ui::text(s, "CompleteTap", done, Vec2(270, 220), Vec2(480, 50), "TAP TO CONTINUE", 36);
     done->setActive(false);
@@ -123,9 +123,9 @@ void buildFlowContent(SceneContext& ctx) {
     pg::GameObject* vortex = s.createObject("VortexEffect");
     vortex->addComponent<pg::ParticleEffect>()->kind = pg::ParticleEffect::Kind::Vortex;
     vortex->setActive(false);
-    gm->VortextEffect = vortex;
+    gm->VortexEffect = vortex;
     pg::GameObject* lvlup = s.createObject("IncreaseAnimation");
-    lvlup->addComponent<destroyLvlup>();
+    lvlup->addComponent<TimedDestroy>();
     lvlup->setActive(false);
     gm->IncreaseAnimation = lvlup;
 

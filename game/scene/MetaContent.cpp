@@ -4,10 +4,10 @@
 
 #include "game/flow/GameManager.h"
 #include "game/meta/FPSCounter.h"
-#include "game/meta/LoadResolution.h"
+#include "game/meta/RenderScale.h"
 #include "game/meta/RewardEffect.h"
 #include "game/meta/ScreenshotManager.h"
-#include "game/meta/SkillManager.h"
+#include "game/meta/UpgradeShop.h"
 #include "game/meta/StartOfPlay.h"
 #include "game/scene/SceneContext.h"
 #include "game/scene/UIBuilder.h"
@@ -32,7 +32,7 @@ public:
     void update() override {
         GameManager* gm = GameManager::instance;
         if (!image || !gm) return;
-        const bool affordable = gm->nbDiams >= price;
+        const bool affordable = gm->diamonds >= price;
         image->color = affordable ? color : pg::Color(color.r * 0.45f, color.g * 0.45f,
                                                       color.b * 0.45f, 0.85f);
     }
@@ -108,7 +108,7 @@ void buildMetaContent(SceneContext& ctx) {
 
     // Upgrade shop, at the bottom of the start screen.
     pg::GameObject* shopObj = s.createObject("SkillManager");
-    auto* shop = shopObj->addComponent<SkillManager>();
+    auto* shop = shopObj->addComponent<UpgradeShop>();
     pg::GameObject* panel = ui::panel(s, "ShopPanel", canvas, Vec2(270, 150), Vec2(500, 200));
     panel->getComponent<pg::UIRect>()->order = 5;
     ui::image(s, "ShopBackground", panel, Vec2(270, 150), Vec2(500, 200), pal::shade);
@@ -172,7 +172,7 @@ void buildMetaContent(SceneContext& ctx) {
     // Developer aids: P for a screenshot, the lowered 3D resolution, the fps readout.
     pg::GameObject* aids = s.createObject("DeveloperAids");
     aids->addComponent<ScreenshotManager>();
-    aids->addComponent<LoadResolution>();
+    aids->addComponent<RenderScale>();
     aids->addComponent<FPSCounter>();
 }
 

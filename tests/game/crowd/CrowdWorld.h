@@ -21,7 +21,7 @@ struct CrowdWorld {
         GameManager::gameOver = false;
         GameManager::levelCompleted = false;
         GameManager::currentLevelIndex = 1;
-        gm.encre.emplace();
+        gm.ink.emplace();
     }
     ~CrowdWorld() {
         GameManager::instance = nullptr;
@@ -35,17 +35,17 @@ struct CrowdWorld {
         auto e = em().createEntity();
         em().addComponent(e, pg::ecs::Translation{at});
         em().addComponent(e, pg::ecs::Rotation{});
-        em().addComponent(e, PnjTag{false, pg::Vec3(0.0f), false, caught, type});
+        em().addComponent(e, CharacterTag{false, pg::Vec3(0.0f), false, caught, type});
         em().addComponent(e, EntityMovementData{320.0f, 80.0f, false});
         em().addComponent(e, pg::physics::PhysicsVelocity{});
         em().addComponent(e, pg::physics::PhysicsMass{});
         em().addComponent(e, pg::physics::PhysicsGravityFactor{});
         return e;
     }
-    pg::ecs::Entity chef() {
+    pg::ecs::Entity playerBody() {
         auto e = em().createEntity();
         em().addComponent(e, pg::ecs::Translation{pg::Vec3(19.12f, 0.0f, -5.0f)});
-        em().addComponent(e, PlayerChefComponentTag{});
+        em().addComponent(e, PlayerBodyTag{});
         em().addComponent(e, pg::physics::PhysicsMass{});
         return e;
     }

@@ -53,14 +53,14 @@ TEST_F(FlowFixture, ShrinkStepTable) {
 
 TEST_F(FlowFixture, ShrinkTicksEverySixFramesAtSixtyFramesASecond) {
     holdSize(0.5f);
-    gm->ellapsedtime = 0.0f;
-    float before = gm->nbsize;
+    gm->shrinkClock = 0.0f;
+    float before = gm->sizeCounter;
     frames(5);
-    EXPECT_FLOAT_EQ(gm->nbsize, before);
+    EXPECT_FLOAT_EQ(gm->sizeCounter, before);
     frames(1);
-    EXPECT_FLOAT_EQ(gm->nbsize, before - 0.5f);
+    EXPECT_FLOAT_EQ(gm->sizeCounter, before - 0.5f);
     frames(6);
-    EXPECT_FLOAT_EQ(gm->nbsize, before - 1.0f);
+    EXPECT_FLOAT_EQ(gm->sizeCounter, before - 1.0f);
 }
 
 TEST_F(FlowFixture, TheCounterShrinksTenTicksASecondAtAnyFrameTime) {
@@ -68,10 +68,10 @@ TEST_F(FlowFixture, TheCounterShrinksTenTicksASecondAtAnyFrameTime) {
     for (float dt : {1.0f / 144.0f, 1.0f / 120.0f, 1.0f / 90.0f, 1.0f / 60.0f, 1.0f / 45.0f,
                      1.0f / 30.0f, 1.0f / 15.0f, 0.25f}) {
         holdSize(0.5f);
-        gm->ellapsedtime = 0.0f;
-        const float before = gm->nbsize;
+        gm->shrinkClock = 0.0f;
+        const float before = gm->sizeCounter;
         frames(static_cast<int>(std::lround(3.0 / dt)), dt);
-        EXPECT_NEAR(before - gm->nbsize, 0.5f * 30.0f, 0.5f) << "dt " << dt;
+        EXPECT_NEAR(before - gm->sizeCounter, 0.5f * 30.0f, 0.5f) << "dt " << dt;
     }
 }
 
@@ -145,7 +145,7 @@ TEST_F(ScoredRun, LevelCompleteCarriesTheRunIntoTheNextLevel) {
     score = 50;
     TearDown();
     SetUp();
-    gm->currentNbDiams = 3;
+    gm->runDiamonds = 3;
     gm->nbEntityEat = 9;
     holdSize(0.05f);
     moveHoleTo(90.0f);
@@ -157,7 +157,7 @@ TEST_F(ScoredRun, LevelCompleteCarriesTheRunIntoTheNextLevel) {
     EXPECT_EQ(PlayerPrefs::getInt("NbBonus", 0), 9);
     EXPECT_EQ(PlayerPrefs::getInt("SaveencreLvlHole", 0), 2);
     EXPECT_EQ(PlayerPrefs::getInt("BestScore", -1), 0);
-    EXPECT_EQ(gm->textCurrentDiams->text, "+3");
+    EXPECT_EQ(gm->runDiamondsText->text, "+3");
     EXPECT_TRUE(gm->completeLevelPanel->activeSelf());
     EXPECT_TRUE(gm->firework->activeSelf());
     EXPECT_FLOAT_EQ(pg::Time::timeScale(), 1.0f);

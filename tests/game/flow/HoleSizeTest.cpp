@@ -19,7 +19,7 @@ TEST_F(FlowFixture, StartRisesLinearlyToTheCounterSizeOverTheFirstTenthOfASecond
 TEST_F(FlowFixture, SixSwallowsShowOneSegmentLater) {
     frames(6);  // the first segment has ended: holeSize 1.0, a new segment began
     float base = gm->realSize;
-    gm->nbsize += 6.0f;
+    gm->sizeCounter += 6.0f;
     frames(1);
     EXPECT_NEAR(gm->realSize, base + 0.1f, 1e-5f);
     float atSegmentStart = gm->holeSize;
@@ -118,8 +118,8 @@ TEST_F(FlowFixture, PulseEndScales) {
 }
 
 TEST_F(FlowFixture, AnEmptyCounterRampsTheHoleToNothing) {
-    gm->nbsize = 0.0f;
+    gm->sizeCounter = 0.0f;
     frames(20);
-    EXPECT_FLOAT_EQ(gm->realSize, gm->nbsize / 60.0f);
+    EXPECT_FLOAT_EQ(gm->realSize, gm->sizeCounter / 60.0f);
     EXPECT_TRUE(GameManager::gameOver);
 }

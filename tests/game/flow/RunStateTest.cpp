@@ -11,15 +11,15 @@ TEST_F(FlowFixture, EmptyStoreStartsAtLevelOneWithDefaults) {
     EXPECT_EQ(GameManager::currentLevelIndex, 1);
     EXPECT_EQ(gm->score, 0);
     EXPECT_EQ(gm->bestScore, 0);
-    EXPECT_EQ(gm->nbDiams, 0);
+    EXPECT_EQ(gm->diamonds, 0);
     EXPECT_EQ(gm->maxHoleLvl, 10);
     EXPECT_FLOAT_EQ(gm->speedLvl, 10.0f);
     EXPECT_FLOAT_EQ(gm->speedBase, 1.7f);
     EXPECT_FLOAT_EQ(gm->speedValue(), 1.9f);
     EXPECT_EQ(gm->nbEntityEat, 0);
-    ASSERT_TRUE(gm->encre.has_value());
-    EXPECT_EQ(gm->encre->lvlHole, 2);
-    EXPECT_FLOAT_EQ(gm->encre->encreAmount, 0.0f);
+    ASSERT_TRUE(gm->ink.has_value());
+    EXPECT_EQ(gm->ink->holeLevel, 2);
+    EXPECT_FLOAT_EQ(gm->ink->amount, 0.0f);
     EXPECT_EQ(gm->bigleveltext->text, "LEVEL 1");
     EXPECT_EQ(gm->currentLevelText->text, "1");
     EXPECT_EQ(gm->nextLevelText->text, "2");
@@ -62,17 +62,17 @@ TEST_F(DamagedLevel, ALevelBelowOnePlaysAsOne) {
     EXPECT_EQ(gm->bigleveltext->text, "LEVEL 1");
 }
 
-class ChefAlreadyPresent : public FlowFixture {
+class PlayerBodyAlreadyPresent : public FlowFixture {
 protected:
     void seed() override {}
     void SetUp() override {
-        // The entity world outlives the scene: a chef entity from before stops the spawn.
+        // The entity world outlives the scene: a playerBody entity from before stops the spawn.
         pg::PlayerPrefs::openInMemory();
         harness = std::make_unique<testing_support::Harness>([this](pg::Scene& s) {
             auto& em = pg::ecs::World::defaultGameObjectInjectionWorld()->entityManager();
-            pg::ecs::Entity chef = em.createEntity();
-            em.addComponent(chef, game::PlayerChefComponentTag{});
-            em.addComponent(chef, pg::ecs::Translation{});
+            pg::ecs::Entity playerBody = em.createEntity();
+            em.addComponent(playerBody, game::PlayerBodyTag{});
+            em.addComponent(playerBody, pg::ecs::Translation{});
             game::SceneContext ctx{s};
             game::buildCameraAndLight(ctx);
             game::buildFlowContent(ctx);
@@ -84,4 +84,4 @@ protected:
     }
 };
 
-TEST_F(ChefAlreadyPresent, NothingIsSpawned) { EXPECT_EQ(count("Player(Clone)"), 0); }
+TEST_F(PlayerBodyAlreadyPresent, NothingIsSpawned) { EXPECT_EQ(count("Player(Clone)"), 0); }

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "MetaFixture.h"
-#include "game/meta/SkillManager.h"
+#include "game/meta/UpgradeShop.h"
 
 namespace {
 
 using game::GameManager;
-using game::SkillManager;
+using game::UpgradeShop;
 using meta_test::EngineRun;
 
 TEST(StartOfPlay, TheWorldHoldsStillUntilTheFirstTap) {
@@ -65,10 +65,10 @@ TEST(StartOfPlay, ShopButtonsBuyBeforeTheRunThenATapStartsIt) {
     run.frames(2);
     run.input.tap({150, 150});
     run.frames(2);
-    auto* shop = run.scene().findByName("SkillManager")->getComponent<SkillManager>();
+    auto* shop = run.scene().findByName("SkillManager")->getComponent<UpgradeShop>();
     EXPECT_EQ(shop->textSize->text, "17");
     EXPECT_EQ(shop->textSpeed->text, "X1.92");
-    EXPECT_EQ(GameManager::instance->nbDiamsText->text, "0");
+    EXPECT_EQ(GameManager::instance->diamondsText->text, "0");
     EXPECT_FALSE(GameManager::instance->isGameStarted);
     run.input.tap({270, 600});
     run.frames(1);
