@@ -11,7 +11,6 @@ namespace app {
 
 void SoundCues::afterFrame() {
     using game::RunEventKind;
-    using pg::audio::Sound;
     const game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
     if (!gm) return;
     if (gm->gameObject()->id() != manager_) {  // a new run: its first frame plays nothing
@@ -31,7 +30,7 @@ void SoundCues::afterFrame() {
         }
     }
     if (diamond) {
-        audio_.play(Sound::Diamond, 0.8f, 1.0f + 0.03f * static_cast<float>(diamond->count % 8));
+        audio_.play(sounds_.diamond, 0.8f, 1.0f + 0.03f * static_cast<float>(diamond->count % 8));
     } else if (scored) {
         // Swallows in quick succession climb in pitch; a whole crowd at once is one sound.
         const double now = pg::Time::unscaledTime();
@@ -39,11 +38,11 @@ void SoundCues::afterFrame() {
             swallowStreak_ = now - lastSwallow_ > kStreakGap ? 0 : swallowStreak_ + 1;
             lastSwallow_ = now;
             float pitch = 1.0f + 0.04f * static_cast<float>(std::min(swallowStreak_, 12));
-            audio_.play(Sound::Swallow, 0.55f, pitch);
+            audio_.play(sounds_.swallow, 0.55f, pitch);
         }
     }
-    if (complete) audio_.play(Sound::LevelComplete, 0.9f);
-    if (over) audio_.play(Sound::GameOver, 0.9f);
+    if (complete) audio_.play(sounds_.levelComplete, 0.9f);
+    if (over) audio_.play(sounds_.gameOver, 0.9f);
 }
 
 }  // namespace app

@@ -4,15 +4,15 @@
 // and the game over.
 #include <cstdint>
 
-namespace pg::audio {
-class Audio;
-}
+#include "app/GameSounds.h"
 
 namespace app {
 
 class SoundCues {
   public:
-    explicit SoundCues(pg::audio::Audio& audio) : audio_(audio) {}
+    // Registers the game's sounds with `audio`.
+    explicit SoundCues(pg::audio::Audio& audio)
+        : audio_(audio), sounds_(GameSounds::registerWith(audio)) {}
     // Call after every engine frame (each step of a slow frame too): it reads that frame's
     // events.
     void afterFrame();
@@ -24,6 +24,7 @@ class SoundCues {
 
   private:
     pg::audio::Audio& audio_;
+    GameSounds sounds_;
     std::uint64_t manager_ = 0;  // object id: addresses are reused across runs
     double lastSwallow_ = -1.0e9;
     int swallowStreak_ = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/Startup.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
@@ -480,16 +481,7 @@ pg::Routine GameManager::startBonus() {
     addEvent({RunEventKind::BonusEnded, 0, 0, 0, false, Vec3(0.0f)});
 }
 
-void GameManager::restart() {
-    using namespace pg::ecs;
-    if (World* w = World::defaultGameObjectInjectionWorld()) {
-        w->entityManager().destroyAllEntities();
-        ScriptBehaviourUpdateOrder::removeWorldFromPlayerLoop(w);
-    }
-    World::disposeAllWorlds();
-    DefaultWorldInitialization::initialize("Default World");
-    pg::SceneManager::loadScene("GameScene");
-}
+void GameManager::restart() { restartGame(); }
 
 // --- Score labels -------------------------------------------------------------------
 

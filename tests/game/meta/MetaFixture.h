@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "game/Startup.h"
 #include "game/flow/GameManager.h"
 #include "tests/game/flow/RunAccess.h"
 #include "game/scene/SceneContext.h"
@@ -37,9 +38,7 @@ public:
             pg::Tweens::install();
             pg::SceneManager::loadScene("MetaTest");
         } else {
-            game::registerGame();
-            pg::ecs::DefaultWorldInitialization::initialize("Default World");
-            pg::SceneManager::loadScene("GameScene");
+            game::startGame();
         }
     }
     ~EngineRun() {
