@@ -123,8 +123,9 @@ void GameManager::start() {
     pg::Analytics::progressionEvent(pg::ProgressionStatus::Start, "lvl",
                                     std::to_string(currentLevelIndex));
 
-    startCoroutine(changeSize());
-    startCoroutine(LerpFunction(run_.targetSize, 0.1f));
+    run_.targetSize = run_.sizeCounter / run_.sizeCounterScale;
+    holeSize_.follow(run_, run_.targetSize, HoleSize::kSegment, pg::Time::deltaTime());
+    startCoroutine(sizeRoutine());
 }
 
 void GameManager::onDestroy() {
@@ -150,11 +151,7 @@ void GameManager::update() {
 
     followHole();
 
-    if (run_.holeSize > 0.0f) {
-        Vec3 s(run_.holeSize);
-        if (links_.holeMask) links_.holeMask->transform().setLocalScale(s);
-        if (links_.holeForObjects) links_.holeForObjects->transform().setLocalScale(s);
-    }
+    if (run_.holeSize > 0.0f) showHoleScale(run_.holeSize);
 
     changeSizeUpdate();
 
@@ -296,115 +293,30 @@ void GameManager::addInk() {
     if (ink_) ink_->add(inkAmountFor(ink_->holeLevel));
 }
 
-// --- Hole size animations -----------------------------------------------------------
+// --- Hole size --------------------------------------------------------------------
 
-pg::Routine GameManager::changeSize() {
+pg::Routine GameManager::sizeRoutine() {
     for (;;) {
-        run_.targetSize = run_.sizeCounter / run_.sizeCounterScale;
         co_await pg::nextFrame();
+        updateHoleSize();
     }
 }
 
-pg::Routine GameManager::LerpFunction(float target, float period) {
-    if (!(period > 0.0f)) {
-        // No segment length to move over: the hole takes each target as it comes.
-        for (;;) {
-            run_.holeSize = run_.targetSize;
-            co_await pg::nextFrame();
-        }
-    }
-    float elapsed = 0.0f;
-    float startValue = run_.holeSize;
-    for (;;) {
-        while (elapsed < period) {
-            float f = std::clamp(elapsed / period, 0.0f, 1.0f);
-            run_.holeSize = startValue + (target - startValue) * f;
-            elapsed += pg::Time::deltaTime();
-            co_await pg::nextFrame();
-        }
-        // The segment ended inside the last frame: the next one began at that moment, not
-        // at the frame's end, so the hole follows its target at one pace at any frame time.
-        run_.holeSize = target;
-        elapsed -= period;
-        startValue = target;
-        target = run_.targetSize;
-    }
+void GameManager::updateHoleSize() {
+    if (holeSize_.following()) run_.targetSize = run_.sizeCounter / run_.sizeCounterScale;
+    holeSize_.step(run_, pg::Time::deltaTime(), links_.holeMask != nullptr,
+                   [this](float size) { showHoleScale(size); });
 }
 
-void GameManager::pulseStep(Vec3 startScale, Vec3 endScale, float t) {
-    float s = std::clamp(t, 0.0f, 1.0f);
-    Vec3 v = startScale + (endScale - startScale) * s;
-    if (links_.holeMask) {
-        links_.holeMask->transform().setLocalScale(v);
-        run_.holeSize = links_.holeMask->transform().localScale().x;
-    }
-    if (links_.holeForObjects) links_.holeForObjects->transform().setLocalScale(v);
+void GameManager::startPulse(HoleSize::Pulse kind) {
+    holeSize_.startPulse(kind, run_, pg::Time::deltaTime(), links_.holeMask != nullptr,
+                         [this](float size) { showHoleScale(size); });
 }
 
-// The pulses move the scale by the fraction t (in seconds, clamped to 0..1) of the way
-// from their start to their end scale; each lasts a fixed time and its last step stops
-// exactly there, so a pulse covers the same part of the way at any frame time.
-
-pg::Routine GameManager::ScaleHole() {
-    Vec3 startScale(run_.holeSize);
-    float factor = 1.25f;
-    if (run_.holeSize > 2.0f)
-        factor = 1.07f;
-    else if (run_.holeSize > 1.8f)
-        factor = 1.13f;
-    else if (run_.holeSize > 1.5f)
-        factor = 1.15f;
-    else if (run_.holeSize > 1.2f)
-        factor = 1.17f;
-    Vec3 endScale = startScale * factor;
-    float t = 0.0f;
-    do {
-        t = std::min(t + pg::Time::deltaTime(), kGrowPulse);
-        pulseStep(startScale, endScale, t);
-        co_await pg::nextFrame();
-    } while (t < kGrowPulse);
-}
-
-pg::Routine GameManager::ScaleHoleDiams() {
-    Vec3 startScale(run_.holeSize);
-    Vec3 endScale = startScale * 1.7f;
-    float t = 0.0f;
-    float carried = 0.0f;
-    for (;;) {
-        const float next = t + pg::Time::deltaTime();
-        t = std::min(next, kDiamondPulse);
-        pulseStep(startScale, endScale, t);
-        if (t >= kDiamondPulse) {
-            carried = next - kDiamondPulse;
-            break;
-        }
-        co_await pg::nextFrame();
-    }
-    co_await pg::nextFrame();
-    startCoroutine(DecreaseHole(carried));
-}
-
-pg::Routine GameManager::DecreaseHole(float carried) {
-    // A chain of pulses: each samples the size at its start; the time the last step of one
-    // ran past its end counts towards the next.
-    for (;;) {
-        Vec3 startScale(run_.holeSize);
-        Vec3 endScale = startScale * 0.9f;
-        if (static_cast<double>(run_.holeSize) < 0.6) endScale = startScale * (run_.holeSize - 0.1f);
-        if (run_.inBonusZone) endScale = startScale * 0.6f;
-        float t = carried;
-        carried = 0.0f;
-        for (;;) {
-            const float next = t + pg::Time::deltaTime();
-            t = std::min(next, kDecreasePulse);
-            pulseStep(startScale, endScale, t);
-            co_await pg::nextFrame();
-            if (t >= kDecreasePulse) {
-                carried = next - kDecreasePulse;
-                break;
-            }
-        }
-    }
+void GameManager::showHoleScale(float size) {
+    const Vec3 s(size);
+    if (links_.holeMask) links_.holeMask->transform().setLocalScale(s);
+    if (links_.holeForObjects) links_.holeForObjects->transform().setLocalScale(s);
 }
 
 // --- End-of-level panels, bonus and restart -----------------------------------------

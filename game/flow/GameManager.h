@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "game/flow/HoleSize.h"
 #include "game/flow/InkGauge.h"
 #include "game/flow/RunEvents.h"
 #include "game/flow/RunState.h"
@@ -82,19 +83,11 @@ public:
     void setSpeedLevel(float level) { run_.speedLevel = level; }
     void setMaxHoleLevel(int level) { run_.maxHoleLevel = level; }
 
-    // Hole-size routines.
-    pg::Routine changeSize();
-    pg::Routine LerpFunction(float target, float period);
-    pg::Routine ScaleHole();
-    pg::Routine ScaleHoleDiams();
-    // `carried`: time already past the start of the first pulse of the chain.
-    pg::Routine DecreaseHole(float carried = 0.0f);
+    // Starts a pulse of the hole size; its first step is taken at once.
+    void startPulse(HoleSize::Pulse kind);
 
-    // Seconds of scaled time between two shrink ticks, and the lengths of the pulses.
+    // Seconds of scaled time between two shrink ticks.
     static constexpr float kShrinkTick = 0.1f;
-    static constexpr float kGrowPulse = 0.1f;
-    static constexpr float kDiamondPulse = 0.2f;
-    static constexpr float kDecreasePulse = 0.3f;
 
     // End of a run.
     pg::Routine goGameOverPopup();
@@ -114,12 +107,18 @@ private:
 
     void followHole();
     void changeSizeUpdate();
-    void pulseStep(pg::Vec3 startScale, pg::Vec3 endScale, float t);
+    // The hole size's one step a frame, in the routine pass: after every behaviour's update
+    // has scored into the counter, before the entity systems read the size.
+    pg::Routine sizeRoutine();
+    void updateHoleSize();
+    // Hands a size to the mask and the ground hole.
+    void showHoleScale(float size);
     pg::GameObject* makeLabel(pg::Vec3 position);
     void addEvent(const RunEvent& e) { events_.add(e); }
 
     RunState run_;
     RunEvents events_;
+    HoleSize holeSize_;
     std::optional<InkGauge> ink_;
     Links links_;
     pg::GameObject* end_ = nullptr;  // the finish, tagged "End"

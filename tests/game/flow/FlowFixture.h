@@ -48,10 +48,7 @@ protected:
     const game::GameManager::Links& links() { return gm->links(); }
     void frames(int n, float dt = 1.0f / 60.0f) { harness->frames(n, dt); }
     // Stops the size routines so that a test can hold the hole at a size.
-    void holdSize(float size) {
-        gm->stopAllCoroutines();
-        run().holeSize = size;
-    }
+    void holdSize(float size) { game::GameManagerTestAccess::holdSize(*gm, size); }
     void moveHoleTo(float z) { slider->transform().setPosition(pg::Vec3(19.12f, 0.0f, z)); }
     int count(const std::string& name) {
         int n = 0;

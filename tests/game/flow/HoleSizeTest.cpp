@@ -4,6 +4,7 @@
 #include "tests/game/flow/FlowFixture.h"
 
 using game::GameManager;
+using game::HoleSize;
 
 TEST_F(FlowFixture, StartRisesLinearlyToTheCounterSizeOverTheFirstTenthOfASecond) {
     // Frame 1 (SetUp) ran the first step at 0.64; six more frames reach 1.0.
@@ -50,14 +51,14 @@ TEST_F(FlowFixture, ASegmentOfTheSizeFollowEndsInsideALongFrame) {
     // to 1.0) ends inside the first frame of 0.15 s; the second frame shows the next one,
     // towards the target sampled then, already that far past its start.
     holdSize(0.64f);
-    run().targetSize = 1.0f;
-    gm->startCoroutine(gm->LerpFunction(1.0f, 0.1f));  // its first step counts the last 1/60 s
-    run().targetSize = 1.1f;
+    game::GameManagerTestAccess::follow(*gm, 1.0f, 0.1f);  // its first step counts the last 1/60 s
     frames(1, 0.15f);
-    EXPECT_NEAR(run().holeSize, 0.64f + 0.36f * (1.0f / 60.0f) / 0.1f, 1e-4f);
+    EXPECT_NEAR(gm->run().holeSize, 0.64f + 0.36f * (1.0f / 60.0f) / 0.1f, 1e-4f);
     frames(1, 0.15f);
     const float past = 1.0f / 60.0f + 0.15f - 0.1f;
-    EXPECT_NEAR(run().holeSize, 1.0f + 0.1f * past / 0.1f, 1e-4f);
+    const float next = gm->run().targetSize;
+    EXPECT_LT(next, 1.0f);  // the counter shrank in the meantime
+    EXPECT_NEAR(gm->run().holeSize, 1.0f + (next - 1.0f) * past / 0.1f, 1e-4f);
 }
 
 TEST_F(FlowFixture, PulsesCoverTheSamePartOfTheWayAtAnyFrameTime) {
@@ -66,15 +67,15 @@ TEST_F(FlowFixture, PulsesCoverTheSamePartOfTheWayAtAnyFrameTime) {
         holdSize(1.0f);
         frames(1, dt);
         holdSize(1.0f);
-        gm->startCoroutine(gm->ScaleHole());
-        frames(static_cast<int>(std::ceil(GameManager::kGrowPulse / dt)) + 2, dt);
-        EXPECT_NEAR(run().holeSize, 1.0f + 0.25f * GameManager::kGrowPulse, 1e-5f);
+        gm->startPulse(HoleSize::Pulse::Grow);
+        frames(static_cast<int>(std::ceil(HoleSize::kGrowPulse / dt)) + 2, dt);
+        EXPECT_NEAR(run().holeSize, 1.0f + 0.25f * HoleSize::kGrowPulse, 1e-5f);
 
         // A chain of three decrease pulses: each samples the size at its start and takes 3 %
         // of it, and the time one runs past its end counts towards the next.
         holdSize(1.0f);
-        gm->startCoroutine(gm->DecreaseHole());
-        const float chain = 3.0f * GameManager::kDecreasePulse;
+        gm->startPulse(HoleSize::Pulse::Decrease);
+        const float chain = 3.0f * HoleSize::kDecreasePulse;
         frames(static_cast<int>(std::lround(chain / dt)) - 1, dt);
         EXPECT_NEAR(run().holeSize, std::pow(0.97f, 3.0f), 0.01f);
     }
@@ -88,8 +89,8 @@ TEST_F(FlowFixture, PulseEndScales) {
         float endScale;
         float length;
     };
-    const float grow = GameManager::kGrowPulse, diamond = GameManager::kDiamondPulse,
-                decrease = GameManager::kDecreasePulse;
+    const float grow = HoleSize::kGrowPulse, diamond = HoleSize::kDiamondPulse,
+                decrease = HoleSize::kDecreasePulse;
     const Case cases[] = {
         {"grow", 2.0f, false, 2.0f * 1.13f, grow},
         {"grow", 2.01f, false, 2.01f * 1.07f, grow},
@@ -107,9 +108,9 @@ TEST_F(FlowFixture, PulseEndScales) {
         frames(1, 1.5f);  // one long frame: the first step is the pulse's whole length
         holdSize(c.size);
         std::string p = c.pulse;
-        gm->startCoroutine(p == "grow" ? gm->ScaleHole()
-                           : p == "diamond" ? gm->ScaleHoleDiams()
-                                            : gm->DecreaseHole());
+        gm->startPulse(p == "grow"      ? HoleSize::Pulse::Grow
+                       : p == "diamond" ? HoleSize::Pulse::Diamond
+                                        : HoleSize::Pulse::Decrease);
         // The pulses move by their length in seconds of the way to their end scale.
         const float expected = c.size + (c.endScale - c.size) * c.length;
         EXPECT_NEAR(run().holeSize, expected, 1e-5f) << c.pulse << " at " << c.size;

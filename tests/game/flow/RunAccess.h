@@ -5,11 +5,24 @@
 
 #include "game/flow/GameManager.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
 
 namespace game {
 struct GameManagerTestAccess {
     static RunState& run(GameManager& gm) { return gm.run_; }
     static std::optional<InkGauge>& ink(GameManager& gm) { return gm.ink_; }
+    // Stops the game manager's routines and holds the hole at `size`: it no longer follows
+    // the counter, and only the pulses started from now on move it.
+    static void holdSize(GameManager& gm, float size) {
+        gm.stopAllCoroutines();
+        gm.holeSize_.hold();
+        gm.run_.holeSize = size;
+        gm.startCoroutine(gm.sizeRoutine());
+    }
+    // Starts following the counter again: a segment towards `target`, its first step now.
+    static void follow(GameManager& gm, float target, float period) {
+        gm.holeSize_.follow(gm.run_, target, period, pg::Time::deltaTime());
+    }
 };
 }  // namespace game
 
