@@ -64,7 +64,7 @@ void Autoplay::drive(pg::ScriptedInput& input) {
         if (!other || other->isValid) return;
         pg::Vec3 p = o.transform().position();
         if (p.y < -0.5f) return;
-        items_.push_back({p.x, p.z, other->type == 99 ? 6.0f : 2.0f});
+        items_.push_back({p.x, p.z, other->type == game::ScoreKind::Diamond ? 6.0f : 2.0f});
     });
 
     // The nearest row ahead decides the lane: rows come about as often as the hole can

@@ -59,7 +59,9 @@ void FigureLink::onUpdate() {
     for (std::size_t i = 0; i < count; ++i) {
         if (indexsRemove_[i] == 1 && i < figures.size()) {
             if (pg::GameObject* figure = figures[i].get()) {
-                const int kind = figure->name() == kLevel2FigureName ? 2 : 1;
+                const ScoreKind kind = figure->name() == kLevel2FigureName
+                                           ? ScoreKind::Level2Character
+                                           : ScoreKind::Character;
                 if (game) game->catchCharacter(figure->transform().position(), kind);
                 figure->scene()->destroy(figure);
             }

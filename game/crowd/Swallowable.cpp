@@ -12,7 +12,7 @@ void Swallowable::update() {
 
     if (p.z > kRemoveBeyondZ) {
         // A bonus prize beyond the end stays in place; anything else left there goes.
-        if (type == kBonusPrize) return;
+        if (type == ScoreKind::BonusPrize) return;
         isValid = true;
         obj->scene()->destroy(obj);
         return;
@@ -20,7 +20,7 @@ void Swallowable::update() {
 
     GameManager* gm = GameManager::in(obj->scene());
     if (!gm) return;
-    const bool bonusKind = type == kDiamond || type == kBonusPrize;
+    const bool bonusKind = isBonusKind(type);
     const bool deepEnough =
         bonusKind ? (p.y < kBonusDepth && gm->run().inBonusZone) : p.y < kOrdinaryDepth;
     if (!deepEnough) return;

@@ -209,16 +209,16 @@ pg::GameObject* GameManager::makeLabel(Vec3 position) {
     return gameObject()->scene()->instantiate(*links_.scoreLabel, at, pg::identityQuat());
 }
 
-void GameManager::scoreCharacter(Vec3 position, int type) {
+void GameManager::scoreCharacter(Vec3 position, ScoreKind kind) {
     if (run_.gameOver || run_.levelComplete) {
         setText(links_.scoreText, std::to_string(run_.score));
         return;
     }
-    int points = saturatingAdd(currentLevelIndex, type == 2 ? 11 : 1);
+    int points = saturatingAdd(currentLevelIndex, kind == ScoreKind::Level2Character ? 11 : 1);
     if (pg::GameObject* label = makeLabel(position)) {
         auto* text = label->getComponent<pg::TextMesh>();
         if (text) text->text = std::to_string(points);
-        if (type == 1) {
+        if (kind == ScoreKind::Character) {
             label->transform().setLocalScale(Vec3(0.6f));
             if (text) text->color = rgb255(241, 0, 18);
             if (points > 10) label->transform().setLocalScale(Vec3(0.4f));
@@ -231,12 +231,12 @@ void GameManager::scoreCharacter(Vec3 position, int type) {
     setText(links_.scoreText, std::to_string(run_.score));
     run_.sizeCounter += 1.0f;
     if (!run_.bonusActive) run_.bonusCount = saturatingAdd(run_.bonusCount, 1);
-    addEvent({RunEventKind::CharacterCaught, type, points, 0, false, position});
+    addEvent({RunEventKind::CharacterCaught, kind, points, 0, false, position});
 }
 
-void GameManager::catchCharacter(Vec3 position, int type) {
+void GameManager::catchCharacter(Vec3 position, ScoreKind kind) {
     run_.swallowed += 1;
-    scoreCharacter(position, type);
+    scoreCharacter(position, kind);
     addInk();
 }
 
@@ -245,7 +245,7 @@ void GameManager::setBankedDiamonds(int diamonds) {
     setText(links_.diamondsText, std::to_string(diamonds));
 }
 
-void GameManager::scoreObject(Vec3 position, int type) {
+void GameManager::scoreObject(Vec3 position, ScoreKind kind) {
     if (run_.gameOver || run_.levelComplete) {
         setText(links_.scoreText, std::to_string(run_.score));
         return;
@@ -255,18 +255,18 @@ void GameManager::scoreObject(Vec3 position, int type) {
     int points;
     float grow = 1.0f;
     int diamondsFound = 0;
-    switch (type) {
-        case 0:
+    switch (kind) {
+        case ScoreKind::Object:
             points = saturatingAdd(currentLevelIndex, 1);
             if (label) label->transform().setLocalScale(Vec3(0.6f));
             if (text) text->color = rgb255(241, 0, 18);
             break;
-        case 99:
+        case ScoreKind::Diamond:
             points = 1;
             grow = 20.0f;
             diamondsFound = 1;
             break;
-        case 100:
+        case ScoreKind::BonusPrize:
             points = 10;
             break;
         default:
@@ -280,9 +280,9 @@ void GameManager::scoreObject(Vec3 position, int type) {
     setText(links_.scoreText, std::to_string(run_.score));
     run_.sizeCounter += grow;
     run_.runDiamonds += diamondsFound;
-    addEvent({RunEventKind::ObjectScored, type, points, 0, false, position});
+    addEvent({RunEventKind::ObjectScored, kind, points, 0, false, position});
     if (diamondsFound > 0)
-        addEvent({RunEventKind::DiamondCounted, type, 0, run_.runDiamonds, false, position});
+        addEvent({RunEventKind::DiamondCounted, kind, 0, run_.runDiamonds, false, position});
 }
 
 float GameManager::inkAmountFor(int holeLevel) {
@@ -343,7 +343,7 @@ pg::Routine GameManager::goGameOverPopup() {
     setText(links_.gameOverBestScoreText, std::to_string(run_.bestScore));
     setActive(links_.gameOverPanel, true);
     run_.gameOver = true;
-    addEvent({RunEventKind::RunEnded, 0, 0, 0, true, Vec3(0.0f)});
+    addEvent({RunEventKind::RunEnded, ScoreKind::Object, 0, 0, true, Vec3(0.0f)});
     pg::Time::setTimeScale(0.0f);
     co_await pg::seconds(0.5f);
 }
@@ -369,12 +369,12 @@ pg::Routine GameManager::goLevelCompletePopup() {
     }
     setActive(links_.firework, true);
     run_.levelComplete = true;
-    addEvent({RunEventKind::RunEnded, 0, 0, 0, false, Vec3(0.0f)});
+    addEvent({RunEventKind::RunEnded, ScoreKind::Object, 0, 0, false, Vec3(0.0f)});
     co_await pg::seconds(0.5f);
 }
 
 pg::Routine GameManager::startBonus() {
-    addEvent({RunEventKind::BonusStarted, 0, 0, 0, false, Vec3(0.0f)});
+    addEvent({RunEventKind::BonusStarted, ScoreKind::Object, 0, 0, false, Vec3(0.0f)});
     setActive(links_.tapBonus, true);
     setActive(links_.vortexEffect, true);
     if (links_.bonusIcon) links_.bonusIcon->color = rgb255(255, 173, 0);
@@ -390,7 +390,7 @@ pg::Routine GameManager::startBonus() {
     setActive(links_.tapBonus, false);
     setActive(links_.vortexEffect, false);
     if (links_.bonusIcon) links_.bonusIcon->color = rgb255(53, 0, 108);
-    addEvent({RunEventKind::BonusEnded, 0, 0, 0, false, Vec3(0.0f)});
+    addEvent({RunEventKind::BonusEnded, ScoreKind::Object, 0, 0, false, Vec3(0.0f)});
 }
 
 void GameManager::restart() { restartGame(); }

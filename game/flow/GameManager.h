@@ -12,6 +12,7 @@
 #include "game/flow/InkGauge.h"
 #include "game/flow/RunEvents.h"
 #include "game/flow/RunState.h"
+#include "game/flow/ScoreKind.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/UI.h"
@@ -66,10 +67,10 @@ public:
     void onDestroy() override;
 
     // Scoring.
-    void scoreCharacter(pg::Vec3 position, int type);
-    void scoreObject(pg::Vec3 position, int type);
+    void scoreCharacter(pg::Vec3 position, ScoreKind kind);
+    void scoreObject(pg::Vec3 position, ScoreKind kind);
     // A crowd character fell deep enough: counted, scored, and its ink sent to the gauge.
-    void catchCharacter(pg::Vec3 position, int type);
+    void catchCharacter(pg::Vec3 position, ScoreKind kind);
     void addInk();
     // Ink amount sent per swallow for a gauge at level `holeLevel`.
     static float inkAmountFor(int holeLevel);

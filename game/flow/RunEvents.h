@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/flow/ScoreKind.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Time.h"
 
@@ -22,7 +23,7 @@ enum class RunEventKind {
 
 struct RunEvent {
     RunEventKind kind;
-    int scoreKind = 0;  // the kind handed to the scoring operation
+    ScoreKind scoreKind = ScoreKind::Object;  // what scored
     int points = 0;
     int count = 0;
     bool gameOver = false;

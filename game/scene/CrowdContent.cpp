@@ -28,8 +28,6 @@ namespace {
 // Editor values of the spawner.
 constexpr float kLeftAndRightMax = tuning::kLeftAndRightMax;
 const Vec3 kSpawnerPosition(19.12f, 0.0f, 6.2f);
-// Prop cubes: an ordinary swallowable kind (scores level + 16).
-constexpr int kPropCubeKind = 5;
 
 // Outfits a figure can wear; every copy picks one in turn, so neighbours differ.
 struct Outfits {
@@ -212,7 +210,7 @@ pg::GameObject* makePropCubeTemplate(pg::Scene& s) {
                     models::material("pnj-cube-ribbon", rgb(255, 236, 80))};
     cube->addComponent<pg::BoxCollider>()->size = Vec3(h);
     cube->addComponent<pg::Rigidbody>()->mass = 1.0f;
-    cube->addComponent<Swallowable>()->type = kPropCubeKind;
+    cube->addComponent<Swallowable>()->type = ScoreKind::PropCube;
     return cube;
 }
 

@@ -261,7 +261,7 @@ void buildDiamonds(SceneContext& ctx, LevelDresser* m, const Looks& looks) {
     pg::Scene& s = ctx.scene;
     pg::GameObject* gem = s.createTemplate("Diamond");
     models::attach(gem, lm::diamond(), looks.gems);
-    gem->addComponent<Swallowable>()->type = Swallowable::kDiamond;
+    gem->addComponent<Swallowable>()->type = ScoreKind::Diamond;
     addDiamondPhysics(gem, Vec3(0.0f), Vec3(0.26f, 0.28f, 0.26f));
     // Glints around every gem, so the line of diamonds catches the eye down the street.
     auto* glint = gem->addComponent<pg::ParticleEffect>();
@@ -272,7 +272,7 @@ void buildDiamonds(SceneContext& ctx, LevelDresser* m, const Looks& looks) {
 
     pg::GameObject* big = s.createTemplate("DiamondEnd");
     models::attach(big, lm::endDiamond(), looks.gems);
-    big->addComponent<Swallowable>()->type = Swallowable::kBonusPrize;
+    big->addComponent<Swallowable>()->type = ScoreKind::BonusPrize;
     auto* bigGlint = big->addComponent<pg::ParticleEffect>();
     bigGlint->kind = pg::ParticleEffect::Kind::Sparkle;
     bigGlint->color = pg::Color(1.0f, 0.9f, 0.5f, 1.0f);

@@ -9,7 +9,7 @@ using app::SoundCues;
 using game::RunEvent;
 using game::RunEventKind;
 
-RunEvent caught(int points = 2) { return {RunEventKind::CharacterCaught, 1, points, 0, false, {}}; }
+RunEvent caught(int points = 2) { return {RunEventKind::CharacterCaught, game::ScoreKind::Character, points, 0, false, {}}; }
 
 TEST(SoundCues, EachFrameOfEventsPlaysItsSounds) {
     pg::audio::Audio audio;  // never opened: plays nothing, registers all the same
@@ -25,11 +25,11 @@ TEST(SoundCues, EachFrameOfEventsPlaysItsSounds) {
         {"a swallow", {caught()}, {s.swallow}},
         {"a score that did not rise", {caught(0)}, {}},
         {"a diamond wins over its score",
-         {{RunEventKind::ObjectScored, 99, 1, 0, false, {}},
-          {RunEventKind::DiamondCounted, 99, 0, 3, false, {}}},
+         {{RunEventKind::ObjectScored, game::ScoreKind::Diamond, 1, 0, false, {}},
+          {RunEventKind::DiamondCounted, game::ScoreKind::Diamond, 0, 3, false, {}}},
          {s.diamond}},
-        {"game over", {{RunEventKind::RunEnded, 0, 0, 0, true, {}}}, {s.gameOver}},
-        {"level complete", {{RunEventKind::RunEnded, 0, 0, 0, false, {}}}, {s.levelComplete}},
+        {"game over", {{RunEventKind::RunEnded, game::ScoreKind::Object, 0, 0, true, {}}}, {s.gameOver}},
+        {"level complete", {{RunEventKind::RunEnded, game::ScoreKind::Object, 0, 0, false, {}}}, {s.levelComplete}},
     };
     double now = 10.0;
     for (const Case& c : cases) {

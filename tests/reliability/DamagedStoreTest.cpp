@@ -229,8 +229,10 @@ TEST(HostileValues, TheLevelAfterTheLargestIsLevelOne) {
         EXPECT_EQ(game::GameManager::nextLevelIndex(7), 8);
         EXPECT_EQ(game::GameManager::nextLevelIndex(0), 1);
 
-        for (int type : {1, 2}) gm->scoreCharacter(pg::Vec3(19.0f, 0.0f, 0.0f), type);
-        for (int type : {0, 1, 99, 100}) gm->scoreObject(pg::Vec3(19.0f, 0.0f, 0.0f), type);
+        for (int type : {1, 2})
+            gm->scoreCharacter(pg::Vec3(19.0f, 0.0f, 0.0f), static_cast<game::ScoreKind>(type));
+        for (int type : {0, 1, 99, 100})
+            gm->scoreObject(pg::Vec3(19.0f, 0.0f, 0.0f), static_cast<game::ScoreKind>(type));
         EXPECT_EQ(gm->run().score, INT_MAX);
         EXPECT_EQ(gm->run().bonusCount, INT_MAX);
 

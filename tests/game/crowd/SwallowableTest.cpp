@@ -20,7 +20,7 @@ class SwallowableTest : public ::testing::Test {
         pg::GameObject* o = scene.createObject("Prop");
         o->transform().setPosition(at);
         auto* p = o->addComponent<Swallowable>();
-        p->type = type;
+        p->type = static_cast<ScoreKind>(type);  // as the editor stores it
         return p;
     }
 

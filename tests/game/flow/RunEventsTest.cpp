@@ -16,17 +16,17 @@ TEST_F(FlowFixture, ScoringTellsWhatScoredWithItsKindPointsAndPlace) {
     frames(1);
     game::GameManager::currentLevelIndex = 3;
     const pg::Vec3 at(20.0f, -3.2f, 10.0f);
-    gm->catchCharacter(at, 2);
-    gm->scoreObject(at, 5);
-    gm->scoreObject(at, 99);
+    gm->catchCharacter(at, game::ScoreKind::Level2Character);
+    gm->scoreObject(at, game::ScoreKind::PropCube);
+    gm->scoreObject(at, game::ScoreKind::Diamond);
     using K = RunEventKind;
     ASSERT_EQ(kinds(*gm), (std::vector<K>{K::CharacterCaught, K::ObjectScored, K::ObjectScored,
                                           K::DiamondCounted}));
     const auto& e = gm->events().thisFrame();
-    EXPECT_EQ(e[0].scoreKind, 2);
+    EXPECT_EQ(e[0].scoreKind, game::ScoreKind::Level2Character);
     EXPECT_EQ(e[0].points, 3 + 11);
     EXPECT_EQ(e[0].position, at);
-    EXPECT_EQ(e[1].scoreKind, 5);
+    EXPECT_EQ(e[1].scoreKind, game::ScoreKind::PropCube);
     EXPECT_EQ(e[1].points, 3 + 16);
     EXPECT_EQ(e[2].points, 1);
     EXPECT_EQ(e[3].count, 1);
@@ -36,11 +36,11 @@ TEST_F(FlowFixture, ScoringTellsWhatScoredWithItsKindPointsAndPlace) {
 TEST_F(FlowFixture, EventsLastOneFrame) {
     holdSize(1.0f);
     frames(1);
-    gm->scoreCharacter(pg::Vec3(0.0f), 1);
+    gm->scoreCharacter(pg::Vec3(0.0f), game::ScoreKind::Character);
     EXPECT_EQ(gm->events().thisFrame().size(), 1u);
     frames(1);
     EXPECT_TRUE(gm->events().thisFrame().empty());
-    gm->scoreCharacter(pg::Vec3(0.0f), 1);
+    gm->scoreCharacter(pg::Vec3(0.0f), game::ScoreKind::Character);
     EXPECT_EQ(gm->events().thisFrame().size(), 1u);
 }
 
@@ -51,8 +51,8 @@ TEST_F(FlowFixture, TheEndIsOneEventAndAfterItNothingScores) {
     ASSERT_EQ(kinds(*gm), std::vector<RunEventKind>{RunEventKind::RunEnded});
     EXPECT_TRUE(gm->events().thisFrame()[0].gameOver);
     frames(1);
-    gm->scoreCharacter(pg::Vec3(0.0f), 1);
-    gm->scoreObject(pg::Vec3(0.0f), 99);
+    gm->scoreCharacter(pg::Vec3(0.0f), game::ScoreKind::Character);
+    gm->scoreObject(pg::Vec3(0.0f), game::ScoreKind::Diamond);
     EXPECT_TRUE(gm->events().thisFrame().empty());
 }
 

@@ -12,7 +12,7 @@ const Color blue = GameManager::rgb255(0, 49, 255);
 TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
     struct Case {
         bool crowd;  // scoreCharacter, else scoreObject
-        int level, type;
+        int level, type;  // the kind as the editor stores it
         int points;
         float scale;  // 0: the template's own (1)
         Color color;
@@ -31,9 +31,9 @@ TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
         int score = run().score, eat = run().bonusCount, diams = run().runDiamonds;
         float size = run().sizeCounter;
         if (c.crowd)
-            gm->scoreCharacter(pg::Vec3(20.0f, -3.2f, 10.0f), c.type);
+            gm->scoreCharacter(pg::Vec3(20.0f, -3.2f, 10.0f), static_cast<game::ScoreKind>(c.type));
         else
-            gm->scoreObject(pg::Vec3(20.0f, -3.2f, 10.0f), c.type);
+            gm->scoreObject(pg::Vec3(20.0f, -3.2f, 10.0f), static_cast<game::ScoreKind>(c.type));
         pg::GameObject* label = newest("pfPoint(Clone)");
         ASSERT_NE(label, nullptr);
         auto* text = label->getComponent<pg::TextMesh>();
@@ -61,8 +61,8 @@ TEST_F(FlowFixture, CallsAfterTheEndOnlyRefreshTheScoreText) {
     int score = run().score;
     float size = run().sizeCounter;
     gm->links().scoreText->text = "stale";
-    gm->scoreCharacter(pg::Vec3(0), 1);
-    gm->scoreObject(pg::Vec3(0), 99);
+    gm->scoreCharacter(pg::Vec3(0), game::ScoreKind::Character);
+    gm->scoreObject(pg::Vec3(0), game::ScoreKind::Diamond);
     EXPECT_EQ(gm->links().scoreText->text, std::to_string(score));
     EXPECT_EQ(run().score, score);
     EXPECT_FLOAT_EQ(run().sizeCounter, size);
@@ -72,7 +72,7 @@ TEST_F(FlowFixture, CallsAfterTheEndOnlyRefreshTheScoreText) {
 
 TEST_F(FlowFixture, BonusPhaseSwallowsStillScoreButDoNotFeedTheGauge) {
     run().bonusActive = true;
-    gm->scoreCharacter(pg::Vec3(0), 1);
+    gm->scoreCharacter(pg::Vec3(0), game::ScoreKind::Character);
     EXPECT_EQ(run().bonusCount, 0);
     EXPECT_EQ(run().score, 2);
 }
@@ -89,7 +89,7 @@ TEST_F(FlowFixture, InkAmountPerSwallow) {
 }
 
 TEST_F(FlowFixture, ScoreLabelsRiseFadeAndGo) {
-    gm->scoreCharacter(pg::Vec3(19, 0, 5), 1);
+    gm->scoreCharacter(pg::Vec3(19, 0, 5), game::ScoreKind::Character);
     pg::GameObject* label = newest("pfPoint(Clone)");
     ASSERT_NE(label, nullptr);
     holdSize(1.0f);

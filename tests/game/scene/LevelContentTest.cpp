@@ -99,13 +99,13 @@ TEST(LevelContent, DiamondKindsDecideWhatOutlivesTheFirstFrame) {
     for (int level : {1, 3, 8}) {
         LevelScene s(level);
         ASSERT_NE(s.lines, nullptr);
-        EXPECT_EQ(s.lines->diams->getComponent<game::Swallowable>()->type, 99);
-        EXPECT_EQ(s.lines->diamsEnd->getComponent<game::Swallowable>()->type, 100);
+        EXPECT_EQ(s.lines->diams->getComponent<game::Swallowable>()->type, game::ScoreKind::Diamond);
+        EXPECT_EQ(s.lines->diamsEnd->getComponent<game::Swallowable>()->type, game::ScoreKind::BonusPrize);
         std::size_t line = 0, end = 0;
         for (pg::Transform* c : s.lines->diamsContainer->transform().children()) {
             auto* other = c->gameObject()->getComponent<game::Swallowable>();
             ASSERT_NE(other, nullptr);
-            if (other->type == 100) {
+            if (other->type == game::ScoreKind::BonusPrize) {
                 ++end;
                 EXPECT_EQ(c->position().z, 98.0f);
             } else {
