@@ -10,7 +10,7 @@ namespace {
 nlohmann::ordered_json snapshot(const GameManager& gm, const std::string& result,
                                 long long frames) {
     nlohmann::ordered_json j;
-    j["level"] = GameManager::currentLevelIndex;
+    j["level"] = gm.currentLevelIndex;
     j["result"] = result;
     j["score"] = gm.score;
     j["bestScore"] = gm.bestScore;

@@ -8,6 +8,7 @@
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
 #include "game/crowd/Components.h"
+#include "game/level/LevelLayout.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Render.h"
@@ -55,9 +56,6 @@ void GameManager::awake() {
     pg::Time::setTimeScale(1.0f);
     speedBase = 1.7f;
 
-    // A stored level below 1 (a damaged or hand-edited store) would index the theme cycle
-    // and the seed tables out of range: it plays as level 1.
-    currentLevelIndex = std::max(1, pg::PlayerPrefs::getInt("CurrentLevelIndex", 1));
     score = pg::PlayerPrefs::getInt("Score", 0);
     bestScore = pg::PlayerPrefs::getInt("BestScore", 0);
     diamonds = pg::PlayerPrefs::getInt("NbDiams", 0);
@@ -88,7 +86,7 @@ void GameManager::awake() {
         if (q.calculateEntityCount() > 0) return;
     }
     pg::Scene* scene = gameObject()->scene();
-    if (Player) scene->instantiate(*Player, Vec3(19.12f, -0.5552893f, -5.05f), pg::identityQuat());
+    if (Player) scene->instantiate(*Player, Vec3(layout::kStreetCentreX, -0.5552893f, -5.05f), pg::identityQuat());
     if (Hole) scene->instantiate(*Hole, Vec3(0.0f), pg::identityQuat());
 }
 

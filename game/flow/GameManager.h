@@ -19,9 +19,9 @@ public:
     static inline bool isGameEnd = false;
     static inline bool gameOver = false;
     static inline bool levelCompleted = false;
-    static inline std::int32_t currentLevelIndex = 1;
 
     // Scene references and editor values.
+    std::int32_t currentLevelIndex = 1;  // the level of this run, 1 or more
     pg::GameObject* HoleMask = nullptr;
     pg::GameObject* pfPoint = nullptr;  // template of the floating score label
     int nbDie = 0;

@@ -9,7 +9,7 @@
 #include "game/crowd/CrowdSpawner.h"
 #include "game/crowd/FigureManager.h"
 #include "game/crowd/Swallowable.h"
-#include "game/scene/Tuning.h"
+#include "game/level/LevelLayout.h"
 #include "game/scene/Models.h"
 #include "game/scene/SceneContext.h"
 #include "platform/anim/MeshAnimator.h"
@@ -25,9 +25,6 @@ using pg::Vec3;
 
 namespace {
 
-// Editor values of the spawner.
-constexpr float kLeftAndRightMax = tuning::kLeftAndRightMax;
-const Vec3 kSpawnerPosition(19.12f, 0.0f, 6.2f);
 // Prop cubes: an ordinary swallowable kind (scores level + 16).
 constexpr int kPropCubeKind = 5;
 
@@ -255,10 +252,11 @@ void buildCrowdContent(SceneContext& ctx) {
     manager->pfLvl2 = makeFigureTemplate(s, {"PnjLvl2", 1.3f, true, royal, turn}, clips);
 
     auto* spawnerObj = s.createObject("EntitySpawnerBlob");
-    spawnerObj->transform().setPosition(kSpawnerPosition);
+    // The plan's crowd chain starts on the spawner.
+    spawnerObj->transform().setPosition(ctx.plan ? ctx.plan->crowd.start : layout::kSpawnerPosition);
     auto* spawner = spawnerObj->addComponent<CrowdSpawner>();
+    spawner->plan = ctx.plan;
     spawner->templateFigure = makeCrowdEntityTemplate(s);
-    spawner->leftandrightmax = kLeftAndRightMax;
     spawner->propCube = makePropCubeTemplate(s);
 }
 

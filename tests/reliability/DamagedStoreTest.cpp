@@ -221,7 +221,7 @@ TEST(HostileValues, TheLevelAfterTheLargestIsLevelOne) {
         h.frames(3);
         game::GameManager* gm = game::GameManager::instance;
         ASSERT_NE(gm, nullptr);
-        EXPECT_EQ(game::GameManager::currentLevelIndex, INT_MAX);
+        EXPECT_EQ(gm->currentLevelIndex, INT_MAX);
         ASSERT_NE(gm->nextLevelText, nullptr);
         EXPECT_EQ(gm->nextLevelText->text, "1");
         EXPECT_EQ(game::GameManager::nextLevelIndex(INT_MAX), 1);
@@ -240,7 +240,8 @@ TEST(HostileValues, TheLevelAfterTheLargestIsLevelOne) {
         h.frames(2);
         h.input.tap(pg::Vec2(270.0f, 820.0f));
         h.frames(3);
-        EXPECT_EQ(game::GameManager::currentLevelIndex, 1);
+        ASSERT_NE(game::GameManager::instance, nullptr);
+        EXPECT_EQ(game::GameManager::instance->currentLevelIndex, 1);
     }
     pg::PlayerPrefs::close();
 }

@@ -40,7 +40,7 @@ class CrowdPipelineTest : public ::testing::Test {
         DefaultWorldInitialization::registerSystem<FigureLink>();
         harness = std::make_unique<testing_support::Harness>(
             [](pg::Scene& s) {
-                SceneContext ctx{s};
+                SceneContext ctx = contextForStoredLevel(s);
                 buildCameraAndLight(ctx);
                 buildFlowContent(ctx);
                 buildCrowdContent(ctx);
@@ -109,7 +109,7 @@ TEST_F(CrowdPipelineTest, ACaughtCharacterFallsIsScoredOnceAndItsFigureGoes) {
     EXPECT_LT(at(crowd[k]).y, -3.0f);
     harness->frames(30);
     EXPECT_EQ(gm->nbDie, 1);
-    EXPECT_EQ(gm->score, score + GameManager::currentLevelIndex + 1);
+    EXPECT_EQ(gm->score, score + gm->currentLevelIndex + 1);
     // Its neighbours are untouched.
     EXPECT_TRUE(FigureManager::figures[k - 1].alive());
     EXPECT_TRUE(FigureManager::figures[k + 1].alive());

@@ -20,7 +20,6 @@ struct CrowdWorld {
         GameManager::instance = &gm;
         GameManager::gameOver = false;
         GameManager::levelCompleted = false;
-        GameManager::currentLevelIndex = 1;
         gm.ink.emplace();
     }
     ~CrowdWorld() {

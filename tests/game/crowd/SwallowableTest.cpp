@@ -15,7 +15,7 @@ class SwallowableTest : public ::testing::Test {
         GameManager::instance = &gm;
         GameManager::gameOver = false;
         GameManager::levelCompleted = false;
-        GameManager::currentLevelIndex = 3;
+        gm.currentLevelIndex = 3;
     }
     void TearDown() override { GameManager::instance = nullptr; }
 

@@ -27,7 +27,7 @@ TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
         {false, 8, 100, 10, 1.0f, Color(1), 1, 0},
     };
     for (const Case& c : cases) {
-        GameManager::currentLevelIndex = c.level;
+        gm->currentLevelIndex = c.level;
         int score = gm->score, eat = gm->nbEntityEat, diams = gm->runDiamonds;
         float size = gm->sizeCounter;
         if (c.crowd)

@@ -181,7 +181,7 @@ TEST(LevelContent, DiamondsRestOnTheGroundWhereTheyWerePlaced) {
     pg::PlayerPrefs::openInMemory();
     pg::PlayerPrefs::setInt("CurrentLevelIndex", 2);
     testing_support::Harness h([](pg::Scene& s) {
-        game::SceneContext ctx{s};
+        game::SceneContext ctx = game::contextForStoredLevel(s);
         game::buildCameraAndLight(ctx);
         game::buildFlowContent(ctx);
         game::buildLevelContent(ctx);
