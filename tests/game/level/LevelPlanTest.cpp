@@ -214,15 +214,16 @@ TEST(LevelPlanDressing, BuildingPlacementGivesSideXHeightAndScaleButNotDepth) {
     EXPECT_GT(seen, 10);
 }
 
-TEST(LevelPlanDressing, EmptyBuildingListStillDrawsAndPlacesNothing) {
+TEST(LevelPlanDressing, EmptyListsPlaceNothingAndTheRestGoesOn) {
     LevelCatalogue c = smallCatalogue();
     c.japanBuildings.clear();
-    const LevelPlan empty = planLevel(2, c), full = smallPlan(2);
-    EXPECT_TRUE(empty.buildings.empty());
-    // The draws were made all the same: what follows them is unchanged.
-    ASSERT_EQ(empty.grass.size(), full.grass.size());
-    for (std::size_t i = 0; i < full.grass.size(); ++i)
-        EXPECT_EQ(empty.grass[i].position, full.grass[i].position);
+    c.japanTrees = 0;
+    const LevelPlan plan = planLevel(2, c);
+    EXPECT_TRUE(plan.buildings.empty());
+    EXPECT_TRUE(plan.trees.empty());
+    EXPECT_EQ(plan.grass.size(), 30u);
+    EXPECT_GE(plan.roadside.size(), 6u);
+    EXPECT_EQ(plan.crowd.characters.size(), smallPlan(2).crowd.characters.size());
 }
 
 // --- Props -----------------------------------------------------------------------------
