@@ -19,11 +19,9 @@
 #include "app/RunTracker.h"
 #include "app/Signals.h"
 #include "app/SoundCues.h"
+#include "game/Startup.h"
 #include "game/flow/GameManager.h"
-#include "game/meta/DataDirectory.h"
 #include "game/meta/FPSCounter.h"
-#include "game/scene/SceneContext.h"
-#include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Engine.h"
@@ -32,7 +30,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
 #include "platform/files/FolderLock.h"
-#include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/Window.h"
 
@@ -210,9 +207,7 @@ bool openStores(const Options& o, pg::files::FolderLock& lock) {
     if (o.dataDir.empty()) {
         std::cerr << "pitgobbler: no home folder is known (HOME is unset or relative and the "
                      "user has none in the password database); progress will not be saved\n";
-        pg::PlayerPrefs::openInMemory();
-        game::setDataDirectory("");
-        pg::Analytics::configure("");
+        game::openStores("");
         return true;
     }
     std::error_code ec;
@@ -240,17 +235,13 @@ bool openStores(const Options& o, pg::files::FolderLock& lock) {
                       << std::generic_category().message(err)
                       << "); another game could use it at the same time\n";
     }
-    pg::PlayerPrefs::open(o.dataDir);
-    game::setDataDirectory(o.dataDir);
-    pg::Analytics::configure(o.dataDir);
+    game::openStores(o.dataDir);
     return true;
 }
 
 void startGame(const Options& o) {
     game::FPSCounter::shown = o.showFps;
-    game::registerGame();
-    pg::ecs::DefaultWorldInitialization::initialize("Default World");
-    pg::SceneManager::loadScene("GameScene");
+    game::startGame();
 }
 
 pg::render::GLRenderer::Options rendererOptions(const Options& o, pg::render::Quality fallback) {
@@ -502,8 +493,7 @@ int run(const Options& o) {
     pg::files::FolderLock lock;
     if (!openStores(o, lock)) return kDataDirInUseExitCode;
     int rc = o.headless ? runHeadless(o) : runWindow(o);
-    pg::Analytics::shutdown();
-    pg::PlayerPrefs::close();
+    game::closeStores();
     if (const int signal = SignalWatch::received()) rc = SignalWatch::exitCode(signal);
     return rc;
 }

@@ -5,20 +5,18 @@
 #include <iostream>
 #include <vector>
 
+#include "game/Startup.h"
 #include "game/crowd/Components.h"
 #include "game/crowd/CrowdSpawner.h"
 #include "game/crowd/FigureManager.h"
 #include "game/flow/GameManager.h"
 #include "game/level/LevelDresser.h"
 #include "game/level/PathGenerator.h"
-#include "game/scene/SceneContext.h"
-#include "platform/analytics/Analytics.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
-#include "platform/prefs/PlayerPrefs.h"
 
 namespace app {
 
@@ -208,13 +206,9 @@ ordered_json describeCrowd(pg::Scene& scene) {
 ordered_json levelReport(int level) {
     // A clean engine on a store that lives in memory only, holding just the level.
     pg::Engine::shutdown();
-    pg::PlayerPrefs::openInMemory();
-    pg::PlayerPrefs::setInt("CurrentLevelIndex", level);
-    pg::Analytics::configure("");
+    game::openStoresAtLevel(level);
     pg::Screen::setSize(540, 960);
-    game::registerGame();
-    pg::ecs::DefaultWorldInitialization::initialize("Default World");
-    pg::SceneManager::loadScene("GameScene");
+    game::startGame();
 
     // The opening of the first frame: the scene load (creation steps), then the
     // first-frame steps, and nothing after them.
@@ -245,8 +239,7 @@ ordered_json levelReport(int level) {
     }
 
     pg::Engine::shutdown();
-    pg::Analytics::shutdown();
-    pg::PlayerPrefs::close();
+    game::closeStores();
     return j;
 }
 

@@ -9,7 +9,6 @@ namespace app {
 
 void SoundCues::afterFrame() {
     using game::GameManager;
-    using pg::audio::Sound;
     ++frame_;
     GameManager* gm = GameManager::instance;
     if (!gm) return;
@@ -23,7 +22,7 @@ void SoundCues::afterFrame() {
         return;
     }
     if (gm->runDiamonds > diamonds_) {
-        audio_.play(Sound::Diamond, 0.8f,
+        audio_.play(sounds_.diamond, 0.8f,
                     1.0f + 0.03f * static_cast<float>(gm->runDiamonds % 8));
     } else if (gm->score > score_) {
         // Swallows in quick succession climb in pitch; a whole crowd in one frame is one sound.
@@ -31,11 +30,11 @@ void SoundCues::afterFrame() {
             swallowStreak_ = frame_ - lastSwallowFrame_ > 30 ? 0 : swallowStreak_ + 1;
             lastSwallowFrame_ = frame_;
             float pitch = 1.0f + 0.04f * static_cast<float>(std::min(swallowStreak_, 12));
-            audio_.play(Sound::Swallow, 0.55f, pitch);
+            audio_.play(sounds_.swallow, 0.55f, pitch);
         }
     }
-    if (GameManager::levelCompleted && !complete_) audio_.play(Sound::LevelComplete, 0.9f);
-    if (GameManager::gameOver && !gameOver_) audio_.play(Sound::GameOver, 0.9f);
+    if (GameManager::levelCompleted && !complete_) audio_.play(sounds_.levelComplete, 0.9f);
+    if (GameManager::gameOver && !gameOver_) audio_.play(sounds_.gameOver, 0.9f);
     score_ = gm->score;
     diamonds_ = gm->runDiamonds;
     gameOver_ = GameManager::gameOver;

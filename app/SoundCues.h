@@ -4,19 +4,20 @@
 // rising a diamond, and the two end flags the level complete and the game over.
 #include <cstdint>
 
-namespace pg::audio {
-class Audio;
-}
+#include "app/GameSounds.h"
 
 namespace app {
 
 class SoundCues {
   public:
-    explicit SoundCues(pg::audio::Audio& audio) : audio_(audio) {}
+    // Registers the game's sounds with `audio`.
+    explicit SoundCues(pg::audio::Audio& audio)
+        : audio_(audio), sounds_(GameSounds::registerWith(audio)) {}
     void afterFrame();
 
   private:
     pg::audio::Audio& audio_;
+    GameSounds sounds_;
     const void* manager_ = nullptr;
     int score_ = 0;
     int diamonds_ = 0;

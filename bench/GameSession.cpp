@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/Startup.h"
 #include "game/crowd/Components.h"
 #include "game/crowd/CrowdSpawner.h"
 #include "game/crowd/FigureManager.h"
@@ -16,7 +17,6 @@
 #include "platform/ecs/World.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
-#include "platform/prefs/PlayerPrefs.h"
 
 namespace bench {
 
@@ -82,12 +82,8 @@ GameSession::~GameSession() {
 void GameSession::teardown() {
     pg::Engine::shutdown();
     // A fresh store each time: a run is a pure function of the store and the input.
-    if (pg::PlayerPrefs::isOpen()) pg::PlayerPrefs::close();
-    pg::PlayerPrefs::openInMemory();
-    pg::PlayerPrefs::setInt("CurrentLevelIndex", config_.level);
-    pg::Analytics::configure("");
+    game::openStoresAtLevel(config_.level);
     pg::Screen::setSize(540, 960);
-    game::registerGame();
     pg::SceneManager::registerScene(kBenchCrowdScene, buildBenchCrowdScene);
     g_benchCrowdCount = config_.characters;
     input_ = pg::ScriptedInput{};
@@ -97,8 +93,7 @@ void GameSession::teardown() {
 }
 
 void GameSession::beginLoad() {
-    pg::ecs::DefaultWorldInitialization::initialize("Default World");
-    pg::SceneManager::loadScene(config_.characters >= 0 ? kBenchCrowdScene : "GameScene");
+    game::startGame(config_.characters >= 0 ? kBenchCrowdScene : game::kGameSceneName);
     manager_ = 0;
     framesPlayed_ = 0;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "game/Startup.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
@@ -444,16 +445,7 @@ pg::Routine GameManager::startBonus() {
     if (img) img->color = rgb255(53, 0, 108);
 }
 
-void GameManager::restart() {
-    using namespace pg::ecs;
-    if (World* w = World::defaultGameObjectInjectionWorld()) {
-        w->entityManager().destroyAllEntities();
-        ScriptBehaviourUpdateOrder::removeWorldFromPlayerLoop(w);
-    }
-    World::disposeAllWorlds();
-    DefaultWorldInitialization::initialize("Default World");
-    pg::SceneManager::loadScene("GameScene");
-}
+void GameManager::restart() { restartGame(); }
 
 // --- Score labels -------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "game/crowd/CrowdMovementSystem.h"
 #include "game/crowd/FreezeSystem.h"
 #include "game/crowd/FigureLink.h"
+#include "game/Startup.h"
 #include "game/flow/GameManager.h"
 #include "game/hole/HoleFollowSystem.h"
 #include "game/hole/HoleColliderGrowthSystem.h"
@@ -64,7 +65,7 @@ void registerGame() {
     DefaultWorldInitialization::registerSystem<HoleFollowSystem>();
     DefaultWorldInitialization::registerSystem<FigureLink>();
     DefaultWorldInitialization::registerSystem<pg::ecs::EndSimulationEntityCommandBufferSystem>();
-    pg::SceneManager::registerScene("GameScene", buildGameScene);
+    pg::SceneManager::registerScene(kGameSceneName, buildGameScene);
     pg::Tweens::install();
 }
 

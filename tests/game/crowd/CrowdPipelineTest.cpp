@@ -6,15 +6,12 @@
 #include <memory>
 
 #include "game/crowd/Components.h"
-#include "game/crowd/CrowdMovementSystem.h"
-#include "game/crowd/FreezeSystem.h"
 #include "game/crowd/FigureManager.h"
-#include "game/crowd/FigureLink.h"
 #include "game/flow/GameManager.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
-#include "platform/physics/EntityPhysicsSystems.h"
+#include "platform/physics/EntityPhysics.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/support/Harness.h"
 
@@ -30,22 +27,13 @@ class CrowdPipelineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         pg::PlayerPrefs::openInMemory();
-        using pg::ecs::DefaultWorldInitialization;
-        DefaultWorldInitialization::clearRegistrations();
-        DefaultWorldInitialization::registerSystem<CrowdMovementSystem>();
-        DefaultWorldInitialization::registerSystem<FreezeSystem>();
-        DefaultWorldInitialization::registerSystem<phys::BuildPhysicsWorld>();
-        DefaultWorldInitialization::registerSystem<phys::StepPhysicsWorld>();
-        DefaultWorldInitialization::registerSystem<phys::ExportPhysicsWorld>();
-        DefaultWorldInitialization::registerSystem<FigureLink>();
-        harness = std::make_unique<testing_support::Harness>(
-            [](pg::Scene& s) {
-                SceneContext ctx = contextForStoredLevel(s);
-                buildCameraAndLight(ctx);
-                buildFlowContent(ctx);
-                buildCrowdContent(ctx);
-            },
-            false);
+        // The game's own systems in the game's own order.
+        harness = std::make_unique<testing_support::Harness>([](pg::Scene& s) {
+            SceneContext ctx = contextForStoredLevel(s);
+            buildCameraAndLight(ctx);
+            buildFlowContent(ctx);
+            buildCrowdContent(ctx);
+        });
         harness->frame();
         gm = GameManager::instance;
         ASSERT_NE(gm, nullptr);

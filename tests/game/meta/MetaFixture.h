@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "game/Startup.h"
 #include "game/flow/GameManager.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/World.h"
@@ -36,9 +37,7 @@ public:
             pg::Tweens::install();
             pg::SceneManager::loadScene("MetaTest");
         } else {
-            game::registerGame();
-            pg::ecs::DefaultWorldInitialization::initialize("Default World");
-            pg::SceneManager::loadScene("GameScene");
+            game::startGame();
         }
     }
     ~EngineRun() {
