@@ -98,7 +98,7 @@ ordered_json describePath(const game::PathGenerator* gen) {
 }
 
 void describeDressing(const game::LevelDresser& m, ordered_json& j) {
-    const bool dressed = game::GameManager::instance->currentLevelIndex >= 2;
+    const bool dressed = m.plan && m.plan->level >= 2;
     j["groundMaterialIndex"] = nullptr;
     j["street"] = nullptr;
     j["streetWestern"] = nullptr;

@@ -103,7 +103,7 @@ void GameSession::prepare() {
 }
 
 void GameSession::after() {
-    game::GameManager* gm = game::GameManager::instance;
+    const game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
     // Every run opens on its start screen; the first tap starts play.
     if (gm && gm->gameObject()->id() != manager_) {
         manager_ = gm->gameObject()->id();
@@ -125,9 +125,8 @@ void GameSession::loadAndWarmUp(int warmupFrames) {
 }
 
 bool GameSession::playing() const {
-    game::GameManager* gm = game::GameManager::instance;
-    return gm && gm->isGameStarted && !game::GameManager::isGameEnd &&
-           !game::GameManager::gameOver && !game::GameManager::levelCompleted;
+    const game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
+    return gm && gm->run().started && !gm->run().ending && !gm->run().ended();
 }
 
 int GameSession::characters() const {

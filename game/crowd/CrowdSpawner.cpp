@@ -69,7 +69,7 @@ int CrowdSpawner::placeCrowd(const CrowdPlan& crowd) {
             gameObject()->scene()->instantiate(*propCube, at, pg::identityQuat());
 
     const int count = static_cast<int>(crowd.characters.size());
-    if (GameManager::instance) GameManager::instance->totalCharacters += count;
+    if (GameManager* gm = GameManager::in(gameObject()->scene())) gm->addCharacters(count);
     if (FigureManager* manager = FigureManager::instance.get())
         manager->createMatrices(count, crowd.level2Figures);
     return count;

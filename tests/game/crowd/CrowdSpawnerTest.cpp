@@ -91,7 +91,7 @@ TEST_F(CrowdSpawnerTest, PlacesThePlannedCharactersCubesAndFigures) {
         if (o.name() == "PnjCube(Clone)") cubes.push_back(o.transform().position());
     });
     EXPECT_EQ(cubes, plan.cubes);
-    EXPECT_EQ(w.gm.totalCharacters, 3);
+    EXPECT_EQ(w.gm.run().totalCharacters, 3);
     ASSERT_EQ(FigureManager::figures.size(), 3u);
     EXPECT_EQ(FigureManager::figures[1]->name(), "Pnj(Clone)");
     EXPECT_EQ(FigureManager::figures[2]->name(), "PnjLvl2(Clone)");
