@@ -1,7 +1,6 @@
 #include "game/hole/HoleColliderGrowthSystem.h"
 
 #include "game/crowd/Components.h"
-#include "game/flow/GameManager.h"
 
 namespace game {
 
@@ -20,16 +19,16 @@ PhysicsCollider HoleColliderGrowthSystem::resized(const PhysicsCollider& current
 }
 
 void HoleColliderGrowthSystem::onCreate() {
-    m_EndSimulationEcbSystem =
+    endSimulationBuffers_ =
         &world().getOrCreateSystem<pg::ecs::EndSimulationEntityCommandBufferSystem>();
     query_ = entityManager().createQuery<HoleTag, PhysicsCollider>();
     requireForUpdate(query_);
 }
 
 void HoleColliderGrowthSystem::onUpdate() {
-    if (!GameManager::instance) return;
-    auto ecb = m_EndSimulationEcbSystem->createCommandBuffer().asParallelWriter();
-    const float holeSize = GameManager::instance->holeSize;
+    if (!run) return;
+    auto ecb = endSimulationBuffers_->createCommandBuffer().asParallelWriter();
+    const float holeSize = run->holeSize;
     query_.toEntityArray(entities_);
     auto& em = entityManager();
     const auto& entities = entities_;
@@ -44,7 +43,7 @@ void HoleColliderGrowthSystem::onUpdate() {
             }
         },
         dependency);
-    m_EndSimulationEcbSystem->addJobHandleForProducer(dependency);
+    endSimulationBuffers_->addJobHandleForProducer(dependency);
 }
 
 }  // namespace game

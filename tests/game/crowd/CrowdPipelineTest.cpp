@@ -6,15 +6,13 @@
 #include <memory>
 
 #include "game/crowd/Components.h"
-#include "game/crowd/CrowdMovementSystem.h"
-#include "game/crowd/FreezeSystem.h"
 #include "game/crowd/FigureManager.h"
-#include "game/crowd/FigureLink.h"
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
-#include "platform/physics/EntityPhysicsSystems.h"
+#include "platform/physics/EntityPhysics.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/support/Harness.h"
 
@@ -30,31 +28,22 @@ class CrowdPipelineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         pg::PlayerPrefs::openInMemory();
-        using pg::ecs::DefaultWorldInitialization;
-        DefaultWorldInitialization::clearRegistrations();
-        DefaultWorldInitialization::registerSystem<CrowdMovementSystem>();
-        DefaultWorldInitialization::registerSystem<FreezeSystem>();
-        DefaultWorldInitialization::registerSystem<phys::BuildPhysicsWorld>();
-        DefaultWorldInitialization::registerSystem<phys::StepPhysicsWorld>();
-        DefaultWorldInitialization::registerSystem<phys::ExportPhysicsWorld>();
-        DefaultWorldInitialization::registerSystem<FigureLink>();
-        harness = std::make_unique<testing_support::Harness>(
-            [](pg::Scene& s) {
-                SceneContext ctx{s};
-                buildCameraAndLight(ctx);
-                buildFlowContent(ctx);
-                buildCrowdContent(ctx);
-            },
-            false);
+        // The game's own systems in the game's own order.
+        harness = std::make_unique<testing_support::Harness>([](pg::Scene& s) {
+            SceneContext ctx{s};
+            buildCameraAndLight(ctx);
+            buildFlowContent(ctx);
+            buildCrowdContent(ctx);
+        });
         harness->frame();
-        gm = GameManager::instance;
+        gm = activeManager();
         ASSERT_NE(gm, nullptr);
         auto& em = entityManager();
         Entity playerBody = em.createEntity();
         em.addComponent(playerBody, Translation{Vec3(19.12f, 0.0f, -5.0f)});
         em.addComponent(playerBody, PlayerBodyTag{});
         em.createQuery<CharacterTag, Translation>().toEntityArray(crowd);
-        ASSERT_EQ(static_cast<int>(crowd.size()), gm->totalCharacters);
+        ASSERT_EQ(static_cast<int>(crowd.size()), runOf(gm).totalCharacters);
     }
     void TearDown() override {
         harness.reset();
@@ -97,7 +86,7 @@ TEST_F(CrowdPipelineTest, TheCrowdWalksOnTheGroundAndFiguresFollow) {
 TEST_F(CrowdPipelineTest, ACaughtCharacterFallsIsScoredOnceAndItsFigureGoes) {
     harness->frames(2);
     const std::size_t k = 100;
-    const int score = gm->score;
+    const int score = runOf(gm).score;
     swallow(crowd[k]);
     int framesToRemoval = 0;
     while (FigureManager::figures[k].alive() && framesToRemoval < 120) {
@@ -108,8 +97,8 @@ TEST_F(CrowdPipelineTest, ACaughtCharacterFallsIsScoredOnceAndItsFigureGoes) {
     EXPECT_LT(framesToRemoval, 40);  // seven times gravity: about a third of a second
     EXPECT_LT(at(crowd[k]).y, -3.0f);
     harness->frames(30);
-    EXPECT_EQ(gm->nbDie, 1);
-    EXPECT_EQ(gm->score, score + GameManager::currentLevelIndex + 1);
+    EXPECT_EQ(runOf(gm).swallowed, 1);
+    EXPECT_EQ(runOf(gm).score, score + GameManager::currentLevelIndex + 1);
     // Its neighbours are untouched.
     EXPECT_TRUE(FigureManager::figures[k - 1].alive());
     EXPECT_TRUE(FigureManager::figures[k + 1].alive());
