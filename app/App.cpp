@@ -19,11 +19,8 @@
 #include "app/RunTracker.h"
 #include "app/Signals.h"
 #include "app/SoundCues.h"
-#include "game/flow/GameManager.h"
-#include "game/meta/DataDirectory.h"
+#include "game/Startup.h"
 #include "game/meta/FPSCounter.h"
-#include "game/scene/SceneContext.h"
-#include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Engine.h"
@@ -32,7 +29,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
 #include "platform/files/FolderLock.h"
-#include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/Window.h"
 
@@ -210,9 +206,7 @@ bool openStores(const Options& o, pg::files::FolderLock& lock) {
     if (o.dataDir.empty()) {
         std::cerr << "pitgobbler: no home folder is known (HOME is unset or relative and the "
                      "user has none in the password database); progress will not be saved\n";
-        pg::PlayerPrefs::openInMemory();
-        game::setDataDirectory("");
-        pg::Analytics::configure("");
+        game::openStores("");
         return true;
     }
     std::error_code ec;
@@ -240,17 +234,13 @@ bool openStores(const Options& o, pg::files::FolderLock& lock) {
                       << std::generic_category().message(err)
                       << "); another game could use it at the same time\n";
     }
-    pg::PlayerPrefs::open(o.dataDir);
-    game::setDataDirectory(o.dataDir);
-    pg::Analytics::configure(o.dataDir);
+    game::openStores(o.dataDir);
     return true;
 }
 
 void startGame(const Options& o) {
     game::FPSCounter::shown = o.showFps;
-    game::registerGame();
-    pg::ecs::DefaultWorldInitialization::initialize("Default World");
-    pg::SceneManager::loadScene("GameScene");
+    game::startGame();
 }
 
 pg::render::GLRenderer::Options rendererOptions(const Options& o, pg::render::Quality fallback) {
@@ -304,7 +294,6 @@ int runHeadless(const Options& o) {
     long long lastFrame = o.frames;
     if (capturing) lastFrame = lastFrame < 0 ? o.captureFrame : std::min(lastFrame, o.captureFrame);
     bool captured = false, reachedCapture = false;
-    std::uint64_t lastManager = 0;
     for (; lastFrame < 0 || frame < lastFrame; ++frame) {
         if (o.autoplay) autoplay.drive(input);
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
@@ -327,11 +316,7 @@ int runHeadless(const Options& o) {
             }
         }
         // Every run opens on its start screen; the first tap starts play.
-        if (game::GameManager::instance &&
-            game::GameManager::instance->gameObject()->id() != lastManager) {
-            lastManager = game::GameManager::instance->gameObject()->id();
-            input.tap(tapPoint);
-        }
+        if (tracker.runStarted()) input.tap(tapPoint);
         if (tracker.runEnded()) {
             if (tracker.endedRuns() >= o.runs) {
                 ++frame;
@@ -430,7 +415,6 @@ int runWindow(const Options& o) {
 
     RunTracker tracker;
     Autoplay autoplay;
-    std::uint64_t lastManager = 0;
     double sinceEnd = 0.0;  // demo: seconds since the run ended
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -449,15 +433,12 @@ int runWindow(const Options& o) {
             if (o.autoplay) autoplay.drive(script);
             pg::Engine::frame(split.step);
             tracker.afterFrame();
+            cues.afterFrame();
             if (o.autoplay) {
                 // The demo taps to start each run and to go on a second after its end.
                 const pg::Vec2 tap(pg::Screen::width() * 0.5f,
                                    pg::Screen::height() * (820.0f / 960.0f));
-                if (game::GameManager::instance &&
-                    game::GameManager::instance->gameObject()->id() != lastManager) {
-                    lastManager = game::GameManager::instance->gameObject()->id();
-                    script.tap(tap);
-                }
+                if (tracker.runStarted()) script.tap(tap);
                 const double before = sinceEnd;
                 sinceEnd = tracker.runEnded() ? sinceEnd + split.step : 0.0;
                 if (before < 1.0 && sinceEnd >= 1.0) script.tap(tap);
@@ -475,7 +456,6 @@ int runWindow(const Options& o) {
             bool full = (SDL_GetWindowFlags(window->handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             SDL_SetWindowFullscreen(window->handle(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
-        cues.afterFrame();
         // Without vertical sync a frame still takes at least 1/120 s.
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
         if (spent < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 120.0 - spent) * 1000.0));
@@ -502,8 +482,7 @@ int run(const Options& o) {
     pg::files::FolderLock lock;
     if (!openStores(o, lock)) return kDataDirInUseExitCode;
     int rc = o.headless ? runHeadless(o) : runWindow(o);
-    pg::Analytics::shutdown();
-    pg::PlayerPrefs::close();
+    game::closeStores();
     if (const int signal = SignalWatch::received()) rc = SignalWatch::exitCode(signal);
     return rc;
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/crowd/Components.h"
-#include "game/crowd/PnjOther.h"
+#include "game/crowd/Swallowable.h"
 #include "game/flow/GameManager.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Camera.h"
@@ -34,10 +34,9 @@ float laneX(int bin) {
 }  // namespace
 
 void Autoplay::drive(pg::ScriptedInput& input) {
-    using game::GameManager;
-    GameManager* gm = GameManager::instance;
     pg::Scene* scene = pg::SceneManager::activeScene();
-    if (!gm || !scene || !gm->isGameStarted || GameManager::isGameEnd || !gm->HoleMask) {
+    const game::GameManager* gm = game::GameManager::in(scene);
+    if (!gm || !gm->run().started || gm->run().ending || !gm->links().holeMask) {
         // Between runs it forgets its aim: each run is played as if it were the first.
         if (holding_) input.release();
         holding_ = false;
@@ -45,23 +44,23 @@ void Autoplay::drive(pg::ScriptedInput& input) {
         targetX_ = kCentre;
         return;
     }
-    const pg::Vec3 hole = gm->HoleMask->transform().position();
-    const float reach = std::max(0.3f, gm->holeSize * 0.5f);
+    const pg::Vec3 hole = gm->links().holeMask->transform().position();
+    const float reach = std::max(0.3f, gm->run().holeSize * 0.5f);
 
     // What can still be swallowed: crowd characters on the ground, and scene objects that
     // score themselves (a diamond grows the hole the most).
     items_.clear();
     if (auto* world = pg::ecs::World::defaultGameObjectInjectionWorld()) {
         world->entityManager()
-            .createQuery<game::PnjTag, pg::ecs::Translation>()
-            .forEach<game::PnjTag, pg::ecs::Translation>(
-                [&](pg::ecs::Entity, game::PnjTag& tag, pg::ecs::Translation& t) {
+            .createQuery<game::CharacterTag, pg::ecs::Translation>()
+            .forEach<game::CharacterTag, pg::ecs::Translation>(
+                [&](pg::ecs::Entity, game::CharacterTag& tag, pg::ecs::Translation& t) {
                     if (!tag.isOk && t.value.y > -1.0f)
                         items_.push_back({t.value.x, t.value.z, 1.0f});
                 });
     }
     scene->forEachObject([&](pg::GameObject& o) {
-        auto* other = o.getComponent<game::PnjOther>();
+        auto* other = o.getComponent<game::Swallowable>();
         if (!other || other->isValid) return;
         pg::Vec3 p = o.transform().position();
         if (p.y < -0.5f) return;

@@ -5,20 +5,18 @@
 #include <iostream>
 #include <vector>
 
+#include "game/Startup.h"
 #include "game/crowd/Components.h"
-#include "game/crowd/EntitySpawnerBlob.h"
-#include "game/crowd/GameObectManager.h"
+#include "game/crowd/CrowdSpawner.h"
+#include "game/crowd/FigureManager.h"
 #include "game/flow/GameManager.h"
-#include "game/level/LevelLineManager.h"
-#include "game/level/Levelgenerator.h"
-#include "game/scene/SceneContext.h"
-#include "platform/analytics/Analytics.h"
+#include "game/level/LevelDresser.h"
+#include "game/level/PathGenerator.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
-#include "platform/prefs/PlayerPrefs.h"
 
 namespace app {
 
@@ -68,7 +66,7 @@ int buildingIndex(const std::vector<game::Building>& list, const std::string& na
         if (cloneName(list[i].obj) == name) return static_cast<int>(i);
     return -1;
 }
-int blockIndex(const std::vector<game::BlocLevel>& list, const std::string& name) {
+int blockIndex(const std::vector<game::PathPiece>& list, const std::string& name) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (cloneName(list[i].pf) == name) return static_cast<int>(i);
     return -1;
@@ -83,7 +81,7 @@ T* findBehaviour(pg::Scene& scene) {
     return found;
 }
 
-ordered_json describePath(const game::Levelgenerator* gen) {
+ordered_json describePath(const game::PathGenerator* gen) {
     ordered_json path = ordered_json::array();
     if (!gen) return path;
     for (pg::Transform* c : gen->transform().children()) {
@@ -96,7 +94,7 @@ ordered_json describePath(const game::Levelgenerator* gen) {
         } else if (n == cloneName(gen->end.pf)) {
             piece = "end";
             index = 0;
-        } else if ((index = blockIndex(gen->elementBlock, n)) >= 0) {
+        } else if ((index = blockIndex(gen->straightPieces, n)) >= 0) {
             piece = "block";
         } else if ((index = blockIndex(gen->elementTurn, n)) >= 0) {
             piece = "turn";
@@ -109,7 +107,7 @@ ordered_json describePath(const game::Levelgenerator* gen) {
     return path;
 }
 
-void describeDressing(const game::LevelLineManager& m, ordered_json& j) {
+void describeDressing(const game::LevelDresser& m, ordered_json& j) {
     const bool dressed = game::GameManager::currentLevelIndex >= 2;
     j["groundMaterialIndex"] = nullptr;
     j["street"] = nullptr;
@@ -171,7 +169,7 @@ void describeDressing(const game::LevelLineManager& m, ordered_json& j) {
     }
 }
 
-void describeDiamonds(const game::LevelLineManager& m, ordered_json& j) {
+void describeDiamonds(const game::LevelDresser& m, ordered_json& j) {
     j["diamonds"] = ordered_json::array();
     j["endDiamond"] = nullptr;
     if (!m.diamsContainer) return;
@@ -187,21 +185,21 @@ void describeDiamonds(const game::LevelLineManager& m, ordered_json& j) {
 // The crowd as the spawner left it before the first frame: entity positions in creation
 // order (figure i belongs to entity i), the level-2 figures and the prop cubes.
 ordered_json describeCrowd(pg::Scene& scene) {
-    auto* spawner = findBehaviour<game::EntitySpawnerBlob>(scene);
+    auto* spawner = findBehaviour<game::CrowdSpawner>(scene);
     auto* world = pg::ecs::World::defaultGameObjectInjectionWorld();
     if (!spawner || !world) return nullptr;
     ordered_json positions = ordered_json::array();
     world->entityManager()
-        .createQuery<game::PnjTag, pg::ecs::Translation>()
+        .createQuery<game::CharacterTag, pg::ecs::Translation>()
         .forEach<pg::ecs::Translation>(
             [&](pg::ecs::Entity, pg::ecs::Translation& t) { positions.push_back(vec(t.value)); });
     ordered_json level2 = ordered_json::array();
-    const auto& figures = game::GameObectManager::pnjArray;
+    const auto& figures = game::FigureManager::figures;
     for (std::size_t i = 0; i < figures.size(); ++i)
         if (pg::GameObject* f = figures[i].get(); f && f->name() == "PnjLvl2(Clone)")
             level2.push_back(static_cast<int>(i));
     ordered_json cubes = ordered_json::array();
-    const std::string cube = cloneName(spawner->pnjCube);
+    const std::string cube = cloneName(spawner->propCube);
     scene.forEachObject([&](pg::GameObject& o) {
         if (o.name() == cube) cubes.push_back(vec(o.transform().position()));
     });
@@ -218,13 +216,9 @@ ordered_json describeCrowd(pg::Scene& scene) {
 ordered_json levelReport(int level) {
     // A clean engine on a store that lives in memory only, holding just the level.
     pg::Engine::shutdown();
-    pg::PlayerPrefs::openInMemory();
-    pg::PlayerPrefs::setInt("CurrentLevelIndex", level);
-    pg::Analytics::configure("");
+    game::openStoresAtLevel(level);
     pg::Screen::setSize(540, 960);
-    game::registerGame();
-    pg::ecs::DefaultWorldInitialization::initialize("Default World");
-    pg::SceneManager::loadScene("GameScene");
+    game::startGame();
 
     // The opening of the first frame: the scene load (creation steps), then the
     // first-frame steps, and nothing after them.
@@ -234,10 +228,10 @@ ordered_json levelReport(int level) {
     if (pg::Scene* scene = pg::SceneManager::activeScene()) {
         pg::Time::beginFrame(1.0f / 60.0f);
         scene->runStarts();
-        auto* gen = findBehaviour<game::Levelgenerator>(*scene);
-        auto* m = findBehaviour<game::LevelLineManager>(*scene);
+        auto* gen = findBehaviour<game::PathGenerator>(*scene);
+        auto* m = findBehaviour<game::LevelDresser>(*scene);
         if (m) {
-            j["theme"] = game::themeName(m->typeEnvironement);
+            j["theme"] = game::themeName(m->theme);
             j["skyColorIndex"] = nullptr;
             if (m->skyMat)
                 for (std::size_t i = 0; i < m->listColorsSky.size(); ++i)
@@ -255,8 +249,7 @@ ordered_json levelReport(int level) {
     }
 
     pg::Engine::shutdown();
-    pg::Analytics::shutdown();
-    pg::PlayerPrefs::close();
+    game::closeStores();
     return j;
 }
 

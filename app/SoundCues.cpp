@@ -4,42 +4,50 @@
 
 #include "game/flow/GameManager.h"
 #include "platform/audio/Audio.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
 
 namespace app {
 
 void SoundCues::afterFrame() {
-    using game::GameManager;
-    using pg::audio::Sound;
-    ++frame_;
-    GameManager* gm = GameManager::instance;
+    const game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
     if (!gm) return;
-    if (gm != manager_) {
-        manager_ = gm;
-        score_ = gm->score;
-        diamonds_ = gm->currentNbDiams;
-        gameOver_ = GameManager::gameOver;
-        complete_ = GameManager::levelCompleted;
+    if (gm->gameObject()->id() != manager_) {  // a new run: its first frame plays nothing
+        manager_ = gm->gameObject()->id();
         swallowStreak_ = 0;
         return;
     }
-    if (gm->currentNbDiams > diamonds_) {
-        audio_.play(Sound::Diamond, 0.8f,
-                    1.0f + 0.03f * static_cast<float>(gm->currentNbDiams % 8));
-    } else if (gm->score > score_) {
-        // Swallows in quick succession climb in pitch; a whole crowd in one frame is one sound.
-        if (frame_ - lastSwallowFrame_ > 4) {
-            swallowStreak_ = frame_ - lastSwallowFrame_ > 30 ? 0 : swallowStreak_ + 1;
-            lastSwallowFrame_ = frame_;
-            float pitch = 1.0f + 0.04f * static_cast<float>(std::min(swallowStreak_, 12));
-            audio_.play(Sound::Swallow, 0.55f, pitch);
+    for (const Cue& c : react(gm->events().thisFrame(), pg::Time::unscaledTime()))
+        audio_.play(c.sound, c.volume, c.pitch);
+}
+
+std::vector<SoundCues::Cue> SoundCues::react(const std::vector<game::RunEvent>& events,
+                                             double now) {
+    using game::RunEventKind;
+    std::vector<Cue> cues;
+    const game::RunEvent* diamond = nullptr;
+    bool scored = false, complete = false, over = false;
+    for (const game::RunEvent& e : events) {
+        switch (e.kind) {
+            case RunEventKind::DiamondCounted: diamond = &e; break;
+            case RunEventKind::CharacterCaught:
+            case RunEventKind::ObjectScored: scored = scored || e.points > 0; break;
+            case RunEventKind::RunEnded: (e.gameOver ? over : complete) = true; break;
+            default: break;
         }
     }
-    if (GameManager::levelCompleted && !complete_) audio_.play(Sound::LevelComplete, 0.9f);
-    if (GameManager::gameOver && !gameOver_) audio_.play(Sound::GameOver, 0.9f);
-    score_ = gm->score;
-    diamonds_ = gm->currentNbDiams;
-    gameOver_ = GameManager::gameOver;
-    complete_ = GameManager::levelCompleted;
+    if (diamond) {
+        cues.push_back({sounds_.diamond, 0.8f, 1.0f + 0.03f * static_cast<float>(diamond->count % 8)});
+    } else if (scored && now - lastSwallow_ > kMergeGap) {
+        // Swallows in quick succession climb in pitch; a whole crowd at once is one sound.
+        swallowStreak_ = now - lastSwallow_ > kStreakGap ? 0 : swallowStreak_ + 1;
+        lastSwallow_ = now;
+        const float pitch = 1.0f + 0.04f * static_cast<float>(std::min(swallowStreak_, 12));
+        cues.push_back({sounds_.swallow, 0.55f, pitch});
+    }
+    if (complete) cues.push_back({sounds_.levelComplete, 0.9f, 1.0f});
+    if (over) cues.push_back({sounds_.gameOver, 0.9f, 1.0f});
+    return cues;
 }
 
 }  // namespace app

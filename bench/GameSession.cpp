@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "game/Startup.h"
 #include "game/crowd/Components.h"
-#include "game/crowd/EntitySpawnerBlob.h"
-#include "game/crowd/GameObectManager.h"
+#include "game/crowd/CrowdSpawner.h"
+#include "game/crowd/FigureManager.h"
 #include "game/flow/GameManager.h"
 #include "game/scene/SceneContext.h"
 #include "platform/analytics/Analytics.h"
@@ -14,7 +15,6 @@
 #include "platform/ecs/World.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
-#include "platform/prefs/PlayerPrefs.h"
 
 namespace bench {
 
@@ -29,13 +29,13 @@ const pg::Vec2 kTapPoint(270.0f, 820.0f);  // where the headless runner taps
 // come from the real spawner and figure manager.
 class BenchCrowd : public pg::BehaviourT<BenchCrowd> {
 public:
-    game::EntitySpawnerBlob* spawner = nullptr;
+    game::CrowdSpawner* spawner = nullptr;
     int count = 0;
 
     void start() override {
         spawner->makeCrowdTemplate();
         if (!spawner->em) return;
-        const float c = game::EntitySpawnerBlob::kCentreX, l = spawner->leftandrightmax;
+        const float c = game::CrowdSpawner::kCentreX, l = spawner->leftandrightmax;
         const float lanes[3] = {c - l, c, c + l};
         int made = 0;
         for (int block = 0; made < count; ++block) {
@@ -45,8 +45,9 @@ public:
             made += left >= 16 ? spawner->generateGroupArmy(4, 4, at, spawner->convertedEntity, 1)
                                : spawner->generateGroupArmy(left, 1, at, spawner->convertedEntity, 1);
         }
-        if (game::GameManager::instance) game::GameManager::instance->totalNumberPnj += made;
-        if (game::GameObectManager* manager = game::GameObectManager::instance.get())
+        if (game::GameManager* gm = game::GameManager::in(gameObject()->scene()))
+            gm->addCharacters(made);
+        if (game::FigureManager* manager = game::FigureManager::instance.get())
             manager->createMatrices(made, {});
     }
 };
@@ -56,7 +57,7 @@ int g_benchCrowdCount = 0;
 void buildBenchCrowdScene(pg::Scene& scene) {
     game::buildGameScene(scene);
     pg::GameObject* obj = scene.findByName("EntitySpawnerBlob");
-    auto* spawner = obj ? obj->getComponent<game::EntitySpawnerBlob>() : nullptr;
+    auto* spawner = obj ? obj->getComponent<game::CrowdSpawner>() : nullptr;
     if (!spawner) {
         std::fprintf(stderr, "pitgobbler-bench: the scene has no crowd spawner\n");
         return;
@@ -81,12 +82,8 @@ GameSession::~GameSession() {
 void GameSession::teardown() {
     pg::Engine::shutdown();
     // A fresh store each time: a run is a pure function of the store and the input.
-    if (pg::PlayerPrefs::isOpen()) pg::PlayerPrefs::close();
-    pg::PlayerPrefs::openInMemory();
-    pg::PlayerPrefs::setInt("CurrentLevelIndex", config_.level);
-    pg::Analytics::configure("");
+    game::openStoresAtLevel(config_.level);
     pg::Screen::setSize(540, 960);
-    game::registerGame();
     pg::SceneManager::registerScene(kBenchCrowdScene, buildBenchCrowdScene);
     g_benchCrowdCount = config_.characters;
     input_ = pg::ScriptedInput{};
@@ -96,8 +93,7 @@ void GameSession::teardown() {
 }
 
 void GameSession::beginLoad() {
-    pg::ecs::DefaultWorldInitialization::initialize("Default World");
-    pg::SceneManager::loadScene(config_.characters >= 0 ? kBenchCrowdScene : "GameScene");
+    game::startGame(config_.characters >= 0 ? kBenchCrowdScene : game::kGameSceneName);
     manager_ = 0;
     framesPlayed_ = 0;
 }
@@ -107,7 +103,7 @@ void GameSession::prepare() {
 }
 
 void GameSession::after() {
-    game::GameManager* gm = game::GameManager::instance;
+    const game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
     // Every run opens on its start screen; the first tap starts play.
     if (gm && gm->gameObject()->id() != manager_) {
         manager_ = gm->gameObject()->id();
@@ -129,15 +125,14 @@ void GameSession::loadAndWarmUp(int warmupFrames) {
 }
 
 bool GameSession::playing() const {
-    game::GameManager* gm = game::GameManager::instance;
-    return gm && gm->isGameStarted && !game::GameManager::isGameEnd &&
-           !game::GameManager::gameOver && !game::GameManager::levelCompleted;
+    const game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
+    return gm && gm->run().started && !gm->run().ending && !gm->run().ended();
 }
 
 int GameSession::characters() const {
     pg::ecs::World* world = pg::ecs::World::defaultGameObjectInjectionWorld();
     if (!world) return 0;
-    return world->entityManager().createQuery<game::PnjTag>().calculateEntityCount();
+    return world->entityManager().createQuery<game::CharacterTag>().calculateEntityCount();
 }
 
 int levelCharacters(int level) {

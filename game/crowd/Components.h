@@ -8,7 +8,7 @@
 
 namespace game {
 
-struct PnjTag {
+struct CharacterTag {
     bool isGravity = false;
     pg::Vec3 position{0.0f};
     bool isRunning = false;
@@ -22,11 +22,11 @@ struct EntityMovementData {
     bool destinationReached = false;
 };
 
-struct PlayerHoleTag {};
-struct PlayerChefComponentTag {};
+struct HoleTag {};
+struct PlayerBodyTag {};
 struct FreezeAllTag {};
 
-class PnjTagAuthoring : public pg::ComponentT<PnjTagAuthoring>,
+class CharacterTagAuthoring : public pg::ComponentT<CharacterTagAuthoring>,
                         public pg::ecs::IConvertGameObjectToEntity {
 public:
     bool isGravity = false;
@@ -36,7 +36,7 @@ public:
     std::int32_t type = 1;
     void convert(pg::ecs::Entity e, pg::ecs::EntityManager& em,
                  pg::ecs::GameObjectConversionSystem&) override {
-        em.addComponent(e, PnjTag{isGravity, position, isRunning, isOk, type});
+        em.addComponent(e, CharacterTag{isGravity, position, isRunning, isOk, type});
     }
 };
 
@@ -49,9 +49,9 @@ public:
     }
 };
 
-class PlayerHoleTagAuthoring : public TagAuthoring<PlayerHoleTag, PlayerHoleTagAuthoring> {};
-class PlayerChefComponentTagAuthoring
-    : public TagAuthoring<PlayerChefComponentTag, PlayerChefComponentTagAuthoring> {};
+class PlayerHoleTagAuthoring : public TagAuthoring<HoleTag, PlayerHoleTagAuthoring> {};
+class PlayerBodyTagAuthoring
+    : public TagAuthoring<PlayerBodyTag, PlayerBodyTagAuthoring> {};
 class FreezeAllTagAuthoring : public TagAuthoring<FreezeAllTag, FreezeAllTagAuthoring> {};
 
 }  // namespace game

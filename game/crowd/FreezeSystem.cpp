@@ -20,13 +20,13 @@ pg::ecs::JobHandle scheduleLock(const pg::ecs::EntityQuery& q, pg::ecs::JobHandl
 
 void FreezeSystem::onCreate() {
     auto& em = entityManager();
-    crowdLock_ = em.createQuery<PnjTag, PhysicsMass>();
-    chefLock_ = em.createQuery<PlayerChefComponentTag, PhysicsMass>();
+    crowdLock_ = em.createQuery<CharacterTag, PhysicsMass>();
+    playerBodyLock_ = em.createQuery<PlayerBodyTag, PhysicsMass>();
 }
 
 void FreezeSystem::onUpdate() {
     pg::ecs::JobHandle crowd = scheduleLock(crowdLock_, dependency);
-    dependency = scheduleLock(chefLock_, crowd);
+    dependency = scheduleLock(playerBodyLock_, crowd);
 }
 
 }  // namespace game

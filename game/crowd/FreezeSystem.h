@@ -1,5 +1,5 @@
 #pragma once
-// Locks the rotation of the crowd's bodies and of the player chef's body: their inverse
+// Locks the rotation of the crowd's bodies and of the player body: their inverse
 // inertia is set to zero every frame, so contacts never turn them while a rotation written
 // directly to the entity still applies. Written again each frame so that a mass reset by
 // anything else is locked again within one frame.
@@ -14,7 +14,7 @@ class FreezeSystem : public pg::ecs::SystemBase {
 
   private:
     pg::ecs::EntityQuery crowdLock_;
-    pg::ecs::EntityQuery chefLock_;
+    pg::ecs::EntityQuery playerBodyLock_;
 };
 
 }  // namespace game

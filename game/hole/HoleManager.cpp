@@ -8,31 +8,31 @@ void HoleManager::fixedUpdate() {
     pg::Transform& t = transform();
     if (!t.hasChanged) return;
     t.hasChanged = false;
-    if (!hole2DColider || !ground2DColider || !generatedMeshCollider) return;
+    if (!groundOutline || !groundOutline2D || !generatedMeshCollider) return;
     pg::Vec3 p = t.position();
-    pg::Transform& hole = hole2DColider->transform();
+    pg::Transform& hole = groundOutline->transform();
     hole.setPosition(pg::Vec3(p.x, p.z, 0.0f));
     hole.setLocalScale(t.localScale());
-    MakeHolde2D();
-    Make3DMeshCollider();
+    cutGroundOutline();
+    buildGroundMesh();
 }
 
-void HoleManager::MakeHolde2D() {
-    if (hole2DColider->pathCount() == 0) return;
-    const std::vector<pg::Vec2>& outline = hole2DColider->getPath(0);
+void HoleManager::cutGroundOutline() {
+    if (groundOutline->pathCount() == 0) return;
+    const std::vector<pg::Vec2>& outline = groundOutline->getPath(0);
     // Built in a kept buffer and copied into the path's own: no allocation once warm.
     std::vector<pg::Vec2>& world = worldOutline_;
     world.clear();
-    const pg::Transform& t = hole2DColider->transform();
+    const pg::Transform& t = groundOutline->transform();
     for (pg::Vec2 p : outline) {
         pg::Vec3 w = t.transformPoint(pg::Vec3(p.x, p.y, 0.0f));
         world.emplace_back(w.x, w.y);
     }
-    ground2DColider->setPathCount(2);
-    ground2DColider->setPath(1, std::span<const pg::Vec2>(world));
+    groundOutline2D->setPathCount(2);
+    groundOutline2D->setPath(1, std::span<const pg::Vec2>(world));
 }
 
-void HoleManager::Make3DMeshCollider() {
+void HoleManager::buildGroundMesh() {
     // The old mesh goes before the new one is made: one generated mesh at a time. When
     // nothing else holds it, its buffers are handed on to the new one.
     pg::Mesh* recycle = nullptr;
@@ -45,7 +45,7 @@ void HoleManager::Make3DMeshCollider() {
         }
         generatedMesh.reset();
     }
-    generatedMesh = ground2DColider->createMesh(true, true, recycle);
+    generatedMesh = groundOutline2D->createMesh(true, true, recycle);
     generatedMeshCollider->sharedMesh = generatedMesh;
     ++rebuilds_;
 }

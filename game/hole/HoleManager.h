@@ -17,8 +17,8 @@ namespace game {
 
 class HoleManager : public pg::BehaviourT<HoleManager> {
 public:
-    pg::PolygonCollider2D* hole2DColider = nullptr;    // path 0: the hole's outline
-    pg::PolygonCollider2D* ground2DColider = nullptr;  // path 0: the ground; path 1: the hole
+    pg::PolygonCollider2D* groundOutline = nullptr;    // path 0: the hole's outline
+    pg::PolygonCollider2D* groundOutline2D = nullptr;  // path 0: the ground; path 1: the hole
     pg::MeshCollider* generatedMeshCollider = nullptr; // the holed ground
     std::shared_ptr<pg::Mesh> generatedMesh;           // owned: the last rebuild's mesh
     pg::Collider* groundCollider = nullptr;            // the plain ground
@@ -27,8 +27,8 @@ public:
     void onTriggerEnter(pg::Collider& other) override;
     void onTriggerExit(pg::Collider& other) override;
 
-    void MakeHolde2D();
-    void Make3DMeshCollider();
+    void cutGroundOutline();
+    void buildGroundMesh();
 
     int rebuildCount() const { return rebuilds_; }
 

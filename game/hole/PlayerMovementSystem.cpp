@@ -14,7 +14,7 @@ using pg::physics::PhysicsVelocity;
 void PlayerMovementSystem::onCreate() {
     auto& em = entityManager();
     freezeQuery_ = em.createQuery<FreezeAllTag, PhysicsMass>();
-    holeQuery_ = em.createQuery<PlayerHoleTag, pg::ecs::Translation, PhysicsVelocity, PhysicsMass,
+    holeQuery_ = em.createQuery<HoleTag, pg::ecs::Translation, PhysicsVelocity, PhysicsMass,
                                 pg::ecs::LocalToWorld>();
     requireForUpdate(freezeQuery_);
     requireForUpdate(holeQuery_);
@@ -24,7 +24,7 @@ void PlayerMovementSystem::onUpdate() {
     pg::Scene* scene = pg::SceneManager::activeScene();
     pg::GameObject* slider = scene ? scene->findWithTag("holeslider") : nullptr;
     if (!slider) return;
-    transformPlayerChef = slider->transform().position();
+    playerBodyPosition = slider->transform().position();
 
     const pg::ecs::EntityQuery& freeze = freezeQuery_;
     pg::ecs::JobHandle frozen = pg::ecs::Jobs::schedule(
@@ -35,7 +35,7 @@ void PlayerMovementSystem::onUpdate() {
         dependency);
 
     const pg::ecs::EntityQuery& hole = holeQuery_;
-    const pg::Vec3 at = transformPlayerChef;
+    const pg::Vec3 at = playerBodyPosition;
     dependency = pg::ecs::Jobs::schedule(
         [&hole, at] {
             hole.forEach<pg::ecs::Translation>([at](Entity, pg::ecs::Translation& t) {

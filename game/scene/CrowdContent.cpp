@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/crowd/Components.h"
-#include "game/crowd/EntitySpawnerBlob.h"
-#include "game/crowd/GameObectManager.h"
-#include "game/crowd/PnjOther.h"
+#include "game/crowd/CrowdSpawner.h"
+#include "game/crowd/FigureManager.h"
+#include "game/crowd/Swallowable.h"
 #include "game/scene/Tuning.h"
 #include "game/scene/Models.h"
 #include "game/scene/SceneContext.h"
@@ -223,7 +223,7 @@ pg::GameObject* makePropCubeTemplate(pg::Scene& s) {
                     models::material("pnj-cube-ribbon", rgb(255, 236, 80))};
     cube->addComponent<pg::BoxCollider>()->size = Vec3(h);
     cube->addComponent<pg::Rigidbody>()->mass = 1.0f;
-    cube->addComponent<PnjOther>()->type = kPropCubeKind;
+    cube->addComponent<Swallowable>()->type = kPropCubeKind;
     return cube;
 }
 
@@ -231,7 +231,7 @@ pg::GameObject* makePropCubeTemplate(pg::Scene& s) {
 // draw. (The spawner sets the collider and gravity again as the crowd needs them.)
 pg::GameObject* makeCrowdEntityTemplate(pg::Scene& s) {
     pg::GameObject* t = s.createTemplate("PnjEntity");
-    t->addComponent<PnjTagAuthoring>();
+    t->addComponent<CharacterTagAuthoring>();
     auto* shape = t->addComponent<pg::physics::PhysicsShapeAuthoring>();
     shape->shapeType = pg::physics::ShapeType::Box;
     shape->size = Vec3(0.1f, 0.25f, 0.25f);
@@ -259,18 +259,18 @@ void buildCrowdContent(SceneContext& ctx) {
     auto royal = makeOutfits("pnjlvl2", {rgb(142, 36, 170), rgb(106, 27, 154)},
                              {rgb(255, 193, 7), rgb(240, 170, 0)});
 
-    auto* managerObj = s.createObject("GameObectManager");
-    auto* manager = managerObj->addComponent<GameObectManager>();
+    auto* managerObj = s.createObject("FigureManager");
+    auto* manager = managerObj->addComponent<FigureManager>();
     auto turn = std::make_shared<unsigned>(0u);
     manager->pf = makeFigureTemplate(s, {"Pnj", 1.0f, false, ordinary, turn}, clips);
     manager->pfLvl2 = makeFigureTemplate(s, {"PnjLvl2", 1.3f, true, royal, turn}, clips);
 
     auto* spawnerObj = s.createObject("EntitySpawnerBlob");
     spawnerObj->transform().setPosition(kSpawnerPosition);
-    auto* spawner = spawnerObj->addComponent<EntitySpawnerBlob>();
+    auto* spawner = spawnerObj->addComponent<CrowdSpawner>();
     spawner->templateFigure = makeCrowdEntityTemplate(s);
     spawner->leftandrightmax = kLeftAndRightMax;
-    spawner->pnjCube = makePropCubeTemplate(s);
+    spawner->propCube = makePropCubeTemplate(s);
 }
 
 }  // namespace game

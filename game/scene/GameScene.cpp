@@ -1,9 +1,10 @@
-#include "game/crowd/EntityMovementSystem.h"
+#include "game/crowd/CrowdMovementSystem.h"
 #include "game/crowd/FreezeSystem.h"
-#include "game/crowd/LinkMovementObjectEntity.h"
+#include "game/crowd/FigureLink.h"
+#include "game/Startup.h"
 #include "game/flow/GameManager.h"
-#include "game/hole/HoleSystem.h"
-#include "game/hole/IncreaseHoleSystem.h"
+#include "game/hole/HoleFollowSystem.h"
+#include "game/hole/HoleColliderGrowthSystem.h"
 #include "game/hole/PlayerMovementSystem.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/World.h"
@@ -37,17 +38,17 @@ void registerGame() {
     // 7. crowd render link: figures take the exported poses;
     // 8. end-of-simulation command-buffer playback.
     // (each subsystem adds its systems at its place in this list)
-    DefaultWorldInitialization::registerSystem<EntityMovementSystem>();
+    DefaultWorldInitialization::registerSystem<CrowdMovementSystem>();
     DefaultWorldInitialization::registerSystem<PlayerMovementSystem>();
     DefaultWorldInitialization::registerSystem<FreezeSystem>();
-    DefaultWorldInitialization::registerSystem<IncreaseHoleSystem>();
+    DefaultWorldInitialization::registerSystem<HoleColliderGrowthSystem>();
     DefaultWorldInitialization::registerSystem<pg::physics::BuildPhysicsWorld>();
     DefaultWorldInitialization::registerSystem<pg::physics::StepPhysicsWorld>();
     DefaultWorldInitialization::registerSystem<pg::physics::ExportPhysicsWorld>();
-    DefaultWorldInitialization::registerSystem<HoleSystem>();
-    DefaultWorldInitialization::registerSystem<LinkMovementObjectEntity>();
+    DefaultWorldInitialization::registerSystem<HoleFollowSystem>();
+    DefaultWorldInitialization::registerSystem<FigureLink>();
     DefaultWorldInitialization::registerSystem<pg::ecs::EndSimulationEntityCommandBufferSystem>();
-    pg::SceneManager::registerScene("GameScene", buildGameScene);
+    pg::SceneManager::registerScene(kGameSceneName, buildGameScene);
     pg::Tweens::install();
 }
 

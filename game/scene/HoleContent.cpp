@@ -1,11 +1,11 @@
-// The hole's scene content: the player template (the ball and the chef entity), the
+// The hole's scene content: the player template (the ball and the playerBody entity), the
 // follower tagged "holeslider" that chases the ball, the hole template (the catching
 // entity), the hole mask, the hole for ordinary objects with its holed ground, the plain
 // ground and the level-complete trigger.
 //
 // Heights: the ball, the follower, the hole mask and the hole for objects all live on the
 // street surface, y = 0. The player template is spawned 0.5552893 below it, so the ball
-// hangs under the template's root by that much; the chef entity takes the root's pose.
+// hangs under the template's root by that much; the playerBody entity takes the root's pose.
 //
 // The tuning values and the reasons for them are in Tuning.h.
 #include <cmath>
@@ -15,12 +15,12 @@
 #include "game/crowd/Components.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelComplete.h"
-#include "game/hole/Dog.h"
+#include "game/hole/Follower.h"
 #include "game/scene/Tuning.h"
-#include "game/hole/FollowMaskHoleForObj.h"
+#include "game/hole/ObjectHoleFollower.h"
 #include "game/hole/HoleManager.h"
-#include "game/hole/IncreaseHoleSystem.h"
-#include "game/hole/PlayerSliderController.h"
+#include "game/hole/HoleColliderGrowthSystem.h"
+#include "game/hole/SteeringController.h"
 #include "game/scene/Models.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/Conversion.h"
@@ -63,8 +63,8 @@ class FollowerTarget : public pg::BehaviourT<FollowerTarget> {
 public:
     void awake() override {
         pg::GameObject* follower = gameObject()->scene()->findWithTag("holeslider");
-        if (Dog* dog = follower ? follower->getComponent<Dog>() : nullptr)
-            dog->Player = gameObject();
+        if (Follower* followerBody = follower ? follower->getComponent<Follower>() : nullptr)
+            followerBody->Player = gameObject();
     }
 };
 
@@ -82,9 +82,9 @@ std::vector<Vec2> circle(float radius, int points) {
 pg::GameObject* makePlayerTemplate(SceneContext& ctx) {
     pg::Scene& s = ctx.scene;
     pg::GameObject* root = s.createTemplate("Player");
-    // The chef entity: the crowd walks while it exists; its rotation stays locked.
+    // The playerBody entity: the crowd walks while it exists; its rotation stays locked.
     root->addComponent<pg::ecs::ConvertToEntity>()->inject = true;
-    root->addComponent<PlayerChefComponentTagAuthoring>();
+    root->addComponent<PlayerBodyTagAuthoring>();
     root->addComponent<FreezeAllTagAuthoring>();
     auto* chefBody = root->addComponent<pg::physics::PhysicsBodyAuthoring>();
     chefBody->motionType = pg::physics::BodyMotionType::Dynamic;
@@ -110,13 +110,13 @@ pg::GameObject* makePlayerTemplate(SceneContext& ctx) {
     trail->width = 0.3f;
     trail->time = 0.35f;
 
-    auto* ctl = ball->addComponent<PlayerSliderController>();
+    auto* ctl = ball->addComponent<SteeringController>();
     ctl->myCamera = ctx.camera ? ctx.camera->getComponent<pg::Camera>() : nullptr;
     ctl->lerpSpeed = kLerpSpeed;
     ctl->ballSpeed = kBallSpeed;
     ctl->bonusBallSpeed = kBonusBallSpeed;
     ctl->trail = trail;
-    ctl->isEmeting = true;
+    ctl->isEmitting = true;
     ball->addComponent<FollowerTarget>();
 
     models::MeshBuilder b("ball");
@@ -136,7 +136,7 @@ pg::GameObject* makeHoleTemplate(pg::Scene& s) {
     shape->shapeType = pg::physics::ShapeType::Cylinder;
     shape->center = Vec3(0.0f);
     shape->height = 1.0f;
-    shape->radius = IncreaseHoleSystem::radiusFor(0.64f);
+    shape->radius = HoleColliderGrowthSystem::radiusFor(0.64f);
     shape->sideCount = 32;
     shape->bevelRadius = 0.0f;
     shape->filter = kHoleFilter;
@@ -158,7 +158,7 @@ void buildHoleContent(SceneContext& ctx) {
     pg::GameObject* follower = s.createObject("HoleSlider");
     follower->setTag("holeslider");
     follower->transform().setPosition(start);
-    follower->addComponent<Dog>();
+    follower->addComponent<Follower>();
     {
         // A small chevron at the bottom of the pit shows where the hole is heading.
         models::MeshBuilder b("follower");
@@ -222,10 +222,10 @@ void buildHoleContent(SceneContext& ctx) {
     // volume a little wider than the opening.
     pg::GameObject* holeForObj = s.createObject("HoleForObj");
     holeForObj->transform().setPosition(start);
-    holeForObj->addComponent<FollowMaskHoleForObj>()->maskHole = mask;
+    holeForObj->addComponent<ObjectHoleFollower>()->maskHole = mask;
     auto* manager = holeForObj->addComponent<HoleManager>();
-    manager->hole2DColider = hole2D->getComponent<pg::PolygonCollider2D>();
-    manager->ground2DColider = ground2DCol;
+    manager->groundOutline = hole2D->getComponent<pg::PolygonCollider2D>();
+    manager->groundOutline2D = ground2DCol;
     manager->generatedMeshCollider = holedCol;
     manager->groundCollider = groundCol;
     // Kinematic, so that its trigger also finds bodies that have come to rest.
@@ -245,10 +245,11 @@ void buildHoleContent(SceneContext& ctx) {
     complete->addComponent<LevelComplete>();
 
     if (gm) {
-        gm->HoleMask = mask;
-        gm->holeForObj = holeForObj;
-        gm->Player = makePlayerTemplate(ctx);
-        gm->Hole = makeHoleTemplate(s);
+        GameManager::Links& links = gm->links();
+        links.holeMask = mask;
+        links.holeForObjects = holeForObj;
+        links.playerTemplate = makePlayerTemplate(ctx);
+        links.holeTemplate = makeHoleTemplate(s);
     }
 }
 

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "game/crowd/PnjOther.h"
-#include "game/level/LevelLineManager.h"
-#include "game/level/Levelgenerator.h"
+#include "game/crowd/Swallowable.h"
+#include "game/level/LevelDresser.h"
+#include "game/level/PathGenerator.h"
 #include "game/scene/LevelModels.h"
+#include "game/scene/Particles.h"
 #include "game/scene/SceneContext.h"
 #include "platform/engine/Render.h"
 #include "platform/physics/Collider.h"
@@ -99,7 +100,7 @@ void buildPath(SceneContext& ctx, const Looks& looks) {
     pg::GameObject* root = s.createObject("Path", &ctx.world->transform());
     root->transform().setPosition(Vec3(kCentreX, 0.0f, kPathStartZ));
     ctx.pathRoot = root;
-    auto* gen = root->addComponent<Levelgenerator>();
+    auto* gen = root->addComponent<PathGenerator>();
 
     auto piece = [&](const std::string& name, lm::MeshPtr mesh) {
         pg::GameObject* t = s.createTemplate(name);
@@ -111,35 +112,35 @@ void buildPath(SceneContext& ctx, const Looks& looks) {
 
     const float beginLength = 14.0f;
     gen->begin = {piece("PathBegin", lm::pathBegin(beginLength)), 0.0f, beginLength,
-                  BlockType::START};
+                  PathPieceType::Start};
     const float endLength = 52.0f;
-    gen->end = {piece("PathEnd", lm::pathEnd(5.75f, endLength)), 0.0f, endLength, BlockType::END};
+    gen->end = {piece("PathEnd", lm::pathEnd(5.75f, endLength)), 0.0f, endLength, PathPieceType::End};
 
     const float blockLengths[12] = {18, 20, 22, 24, 26, 28, 19, 21, 23, 25, 27, 30};
-    const BlockType blockTypes[5] = {BlockType::CHEMIN, BlockType::PLAT1, BlockType::PLAT2,
-                                     BlockType::PLAT3, BlockType::PLAT4};
+    const PathPieceType blockTypes[5] = {PathPieceType::Straight, PathPieceType::Plat1, PathPieceType::Plat2,
+                                     PathPieceType::Plat3, PathPieceType::Plat4};
     for (int i = 0; i < 12; ++i) {
         std::string name = std::string("PathBlock") + (i < 10 ? "0" : "") + std::to_string(i);
-        gen->elementBlock.push_back({piece(name, lm::pathBlock(i, blockLengths[i])), 0.0f,
+        gen->straightPieces.push_back({piece(name, lm::pathBlock(i, blockLengths[i])), 0.0f,
                                      blockLengths[i], blockTypes[i % 5]});
     }
 
     struct Turn {
-        BlockType type;
+        PathPieceType type;
         float shift, length;
     };
-    const Turn turns[5] = {{BlockType::TURNRIGHT, 0.45f, 14.0f},
-                           {BlockType::TURNLEFT, -0.45f, 14.0f},
-                           {BlockType::TURNRIGHTSHORT, 0.25f, 8.0f},
-                           {BlockType::TURNLEFTSHORT, -0.25f, 8.0f},
-                           {BlockType::TURNRIGHT, 0.3f, 12.0f}};
+    const Turn turns[5] = {{PathPieceType::TurnRight, 0.45f, 14.0f},
+                           {PathPieceType::TurnLeft, -0.45f, 14.0f},
+                           {PathPieceType::TurnRightShort, 0.25f, 8.0f},
+                           {PathPieceType::TurnLeftShort, -0.25f, 8.0f},
+                           {PathPieceType::TurnRight, 0.3f, 12.0f}};
     for (int i = 0; i < 5; ++i)
         gen->elementTurn.push_back({piece("PathTurn" + std::to_string(i),
                                           lm::pathTurn(i, turns[i].length, turns[i].shift)),
                                     turns[i].shift, turns[i].length, turns[i].type});
 }
 
-void buildThemes(SceneContext& ctx, LevelLineManager* m, const Looks& looks) {
+void buildThemes(SceneContext& ctx, LevelDresser* m, const Looks& looks) {
     pg::Scene& s = ctx.scene;
 
     // Ground materials, each list with its own look.
@@ -192,7 +193,7 @@ void buildThemes(SceneContext& ctx, LevelLineManager* m, const Looks& looks) {
                                               lm::westernBuilding(i), looks.buildings, 5.8f, 1.0f));
 
     for (int i = 0; i < lm::kGrassTufts; ++i)
-        m->grassJapon.push_back(
+        m->japanGrass.push_back(
             slabTemplate(s, "GrassJapan" + std::to_string(i), lm::grassTuft(i), looks.props));
     for (int i = 0; i < lm::kJapanTrees; ++i)
         m->treeJapan.push_back(scaledTemplate(s, "TreeJapan" + std::to_string(i), lm::japanTree(i),
@@ -214,7 +215,7 @@ void buildThemes(SceneContext& ctx, LevelLineManager* m, const Looks& looks) {
             slabTemplate(s, "TreeWestern" + std::to_string(i), lm::westernProp(i), looks.props));
 }
 
-void buildGroundAndStreet(SceneContext& ctx, LevelLineManager* m) {
+void buildGroundAndStreet(SceneContext& ctx, LevelDresser* m) {
     pg::Scene& s = ctx.scene;
     pg::Transform* world = &ctx.world->transform();
 
@@ -257,26 +258,22 @@ void buildGroundAndStreet(SceneContext& ctx, LevelLineManager* m) {
     m->streetWestern = western;
 }
 
-void buildDiamonds(SceneContext& ctx, LevelLineManager* m, const Looks& looks) {
+void buildDiamonds(SceneContext& ctx, LevelDresser* m, const Looks& looks) {
     pg::Scene& s = ctx.scene;
     pg::GameObject* gem = s.createTemplate("Diamond");
     models::attach(gem, lm::diamond(), looks.gems);
-    gem->addComponent<PnjOther>()->type = PnjOther::kDiamond;
+    gem->addComponent<Swallowable>()->type = Swallowable::kDiamond;
     addDiamondPhysics(gem, Vec3(0.0f), Vec3(0.26f, 0.28f, 0.26f));
     // Glints around every gem, so the line of diamonds catches the eye down the street.
-    auto* glint = gem->addComponent<pg::ParticleEffect>();
-    glint->kind = pg::ParticleEffect::Kind::Sparkle;
-    glint->color = pg::Color(0.75f, 0.95f, 1.0f, 1.0f);
-    glint->size = 0.45f;
+    gem->addComponent<pg::ParticleEffect>()->emitter =
+        particles::sparkle(pg::Color(0.75f, 0.95f, 1.0f, 1.0f), 0.45f);
     m->diams = gem;
 
     pg::GameObject* big = s.createTemplate("DiamondEnd");
     models::attach(big, lm::endDiamond(), looks.gems);
-    big->addComponent<PnjOther>()->type = PnjOther::kBonusPrize;
-    auto* bigGlint = big->addComponent<pg::ParticleEffect>();
-    bigGlint->kind = pg::ParticleEffect::Kind::Sparkle;
-    bigGlint->color = pg::Color(1.0f, 0.9f, 0.5f, 1.0f);
-    bigGlint->size = 1.3f;
+    big->addComponent<Swallowable>()->type = Swallowable::kBonusPrize;
+    big->addComponent<pg::ParticleEffect>()->emitter =
+        particles::sparkle(pg::Color(1.0f, 0.9f, 0.5f, 1.0f), 1.3f);
     addDiamondPhysics(big, Vec3(0.0f, 0.3f, 0.0f), Vec3(0.8f, 0.9f, 0.8f));
     m->diamsEnd = big;
 
@@ -299,7 +296,7 @@ void buildLevelContent(SceneContext& ctx) {
     buildPath(ctx, looks);
 
     pg::GameObject* obj = s.createObject("LevelLineManager", &ctx.world->transform());
-    auto* m = obj->addComponent<LevelLineManager>();
+    auto* m = obj->addComponent<LevelDresser>();
     m->skyMat = models::material("Sky", m->skyColor1);
     m->skyMat->unlit = true;
     pg::RenderSettings::skyMaterial = m->skyMat;

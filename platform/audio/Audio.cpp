@@ -15,15 +15,13 @@ namespace {
 
 constexpr float kTau = 6.2831853f;
 
-float noteHz(int semitonesFromA4) {
-    return 440.0f * std::pow(2.0f, semitonesFromA4 / 12.0f);
-}
-
 // A tone whose frequency glides from f0 to f1, with a fast attack and an exponential tail.
-void addTone(std::vector<float>& out, float start, float length, float f0, float f1, float gain,
-             float decay, float harmonics) {
+void addTone(std::vector<float>& out, const Tone& tone) {
     const int sr = Audio::sampleRate;
-    auto first = static_cast<std::size_t>(start * sr);
+    const float length = tone.length, f0 = tone.fromHz, f1 = tone.toHz;
+    const float gain = tone.gain, decay = tone.decay, harmonics = tone.harmonics;
+    if (!(length > 0.0f) || !(tone.start >= 0.0f)) return;
+    auto first = static_cast<std::size_t>(tone.start * sr);
     auto count = static_cast<std::size_t>(length * sr);
     if (out.size() < first + count) out.resize(first + count, 0.0f);
     double phase = 0.0;
@@ -42,47 +40,6 @@ void addTone(std::vector<float>& out, float start, float length, float f0, float
     }
 }
 
-std::vector<float> synthesise(Sound s) {
-    std::vector<float> o;
-    switch (s) {
-        case Sound::Swallow:  // a round "bloop" falling in pitch
-            addTone(o, 0.0f, 0.16f, 520.0f, 150.0f, 0.55f, 14.0f, 0.15f);
-            addTone(o, 0.0f, 0.08f, 1040.0f, 300.0f, 0.12f, 30.0f, 0.0f);
-            break;
-        case Sound::Diamond:  // a bright two-note chime
-            addTone(o, 0.0f, 0.35f, noteHz(19), noteHz(19), 0.32f, 9.0f, 0.0f);
-            addTone(o, 0.06f, 0.45f, noteHz(26), noteHz(26), 0.30f, 7.0f, 0.0f);
-            addTone(o, 0.06f, 0.3f, noteHz(38), noteHz(38), 0.08f, 12.0f, 0.0f);
-            break;
-        case Sound::LevelComplete: {  // rising arpeggio into a held major chord
-            const int notes[] = {3, 7, 10, 15};
-            for (int i = 0; i < 4; ++i)
-                addTone(o, 0.11f * i, 0.22f, noteHz(notes[i]), noteHz(notes[i]), 0.3f, 5.0f, 0.35f);
-            for (int n : {15, 19, 22})
-                addTone(o, 0.44f, 0.8f, noteHz(n), noteHz(n), 0.2f, 2.8f, 0.3f);
-            break;
-        }
-        case Sound::GameOver: {  // a sad descending "wah wah wah"
-            const int notes[] = {-2, -3, -4};
-            for (int i = 0; i < 3; ++i)
-                addTone(o, 0.28f * i, 0.3f, noteHz(notes[i]), noteHz(notes[i]) * 0.98f, 0.32f, 3.0f,
-                        0.6f);
-            addTone(o, 0.84f, 0.75f, noteHz(-5), noteHz(-6), 0.34f, 2.0f, 0.6f);
-            break;
-        }
-        case Sound::Click:
-            addTone(o, 0.0f, 0.05f, 1500.0f, 900.0f, 0.3f, 60.0f, 0.0f);
-            break;
-        case Sound::Count:
-            break;
-    }
-    float peak = 0.0f;
-    for (float v : o) peak = std::max(peak, std::fabs(v));
-    if (peak > 0.9f)
-        for (float& v : o) v *= 0.9f / peak;
-    return o;
-}
-
 #if PITGOBBLER_HAVE_ALSA
 // ALSA's library writes each step of a failed device search to stderr (eight lines on a
 // machine without a sound card). The caller reports the failure in one line of its own, so
@@ -99,9 +56,31 @@ struct AlsaQuietScope {};
 
 }  // namespace
 
-Audio::Audio() {
-    for (std::size_t i = 0; i < static_cast<std::size_t>(Sound::Count); ++i)
-        clips_[i] = synthesise(static_cast<Sound>(i));
+float noteHz(int semitones) {
+    return 440.0f * std::pow(2.0f, semitones / 12.0f);
+}
+
+std::vector<float> Audio::synthesise(std::span<const Tone> tones) {
+    std::vector<float> o;
+    for (const Tone& t : tones) addTone(o, t);
+    float peak = 0.0f;
+    for (float v : o) peak = std::max(peak, std::fabs(v));
+    if (peak > 0.9f)
+        for (float& v : o) v *= 0.9f / peak;
+    return o;
+}
+
+Audio::Audio() = default;
+
+SoundId Audio::registerSound(std::vector<float> samples) {
+    clips_.push_back(std::make_unique<const std::vector<float>>(std::move(samples)));
+    return static_cast<SoundId>(clips_.size());
+}
+
+const std::vector<float>& Audio::samples(SoundId id) const {
+    static const std::vector<float> none;
+    const auto index = static_cast<std::size_t>(id);
+    return index == 0 || index > clips_.size() ? none : *clips_[index - 1];
 }
 
 Audio::~Audio() {
@@ -140,12 +119,12 @@ void Audio::close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void Audio::play(Sound s, float volume, float pitch) {
-    if (!device_ || muted_ || s == Sound::Count) return;
+void Audio::play(SoundId id, float volume, float pitch) {
+    const std::vector<float>& clip = samples(id);
+    if (!device_ || muted_ || clip.size() < 2) return;
     SDL_LockAudioDevice(device_);
     if (voices_.size() < 24)
-        voices_.push_back({&clips_[static_cast<std::size_t>(s)], 0.0, std::max(0.25f, pitch),
-                           std::clamp(volume, 0.0f, 1.0f)});
+        voices_.push_back({&clip, 0.0, std::max(0.25f, pitch), std::clamp(volume, 0.0f, 1.0f)});
     SDL_UnlockAudioDevice(device_);
 }
 

@@ -1,14 +1,31 @@
 #pragma once
-// Short sound effects synthesised in code and played through SDL2's audio. Opening may
-// fail (no sound device): the game then plays silently. Every call is safe either way.
+// Short sound effects played through SDL2's audio. The game registers the samples of its
+// sounds (or synthesises them from tones, below) and plays them by id. Opening may fail (no
+// sound device): the game then plays silently. Every call is safe either way.
 #include <SDL2/SDL.h>
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace pg::audio {
 
-enum class Sound { Swallow, Diamond, LevelComplete, GameOver, Click, Count };
+// A registered sound. `None` plays nothing; ids of one `Audio` are valid while it lives.
+enum class SoundId : std::uint32_t { None = 0 };
+
+// One voice of a synthesised sound: a tone whose frequency glides from `fromHz` to `toHz`
+// over `length` seconds from `start`, with a fast attack, an exponential tail (`decay` per
+// second) and `harmonics` (0 a pure sine) of odd and even overtones.
+struct Tone {
+    float start = 0.0f, length = 0.1f;
+    float fromHz = 440.0f, toHz = 440.0f;
+    float gain = 0.3f, decay = 0.0f, harmonics = 0.0f;
+};
+
+// The frequency `semitones` above (below, when negative) the A at 440 Hz.
+float noteHz(int semitones);
 
 class Audio {
   public:
@@ -19,18 +36,26 @@ class Audio {
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
+    // The tones mixed into mono float samples at `sampleRate`, scaled down to a peak of 0.9
+    // when louder (never up).
+    static std::vector<float> synthesise(std::span<const Tone> tones);
+
+    // Keeps `samples` (mono float at `sampleRate`) for as long as this object lives. Works
+    // whether the device is open or not.
+    SoundId registerSound(std::vector<float> samples);
+    // The samples of a registered sound; empty for `None` or an id this object never gave.
+    const std::vector<float>& samples(SoundId id) const;
+
     // Opens the default output device; false (and `error`) when there is none.
     bool open(std::string& error);
     bool isOpen() const { return device_ != 0; }
     void close();
 
-    // Starts a sound at `volume` (0..1), its pitch scaled by `pitch`.
-    void play(Sound s, float volume = 1.0f, float pitch = 1.0f);
+    // Starts a sound at `volume` (0..1), its pitch scaled by `pitch`. An unknown id plays
+    // nothing.
+    void play(SoundId id, float volume = 1.0f, float pitch = 1.0f);
     void setMuted(bool m);
     bool muted() const { return muted_; }
-
-    // The synthesised samples of a sound (mono float, `sampleRate`); exposed for tests.
-    const std::vector<float>& samples(Sound s) const { return clips_[static_cast<std::size_t>(s)]; }
 
   private:
     struct Voice {
@@ -44,7 +69,8 @@ class Audio {
 
     SDL_AudioDeviceID device_ = 0;
     bool muted_ = false;
-    std::vector<float> clips_[static_cast<std::size_t>(Sound::Count)];
+    // Each clip stays at one address while voices point at it.
+    std::vector<std::unique_ptr<const std::vector<float>>> clips_;
     std::vector<Voice> voices_;  // guarded by the device lock
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/LevelDump.h"
-#include "game/level/RandomNumberSeed.h"
+#include "game/level/SeededRandom.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

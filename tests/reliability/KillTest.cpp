@@ -18,7 +18,7 @@ namespace {
 
 // The keys one end of run writes in one batch.
 struct EndKeys {
-    std::optional<std::int64_t> level, score, bonus, lvlHole;
+    std::optional<std::int64_t> level, score, bonus, holeLevel;
     std::optional<double> amount;
     std::string describe() const {
         auto s = [](const auto& v) {
@@ -30,7 +30,7 @@ struct EndKeys {
             return o.str();
         };
         return "level " + s(level) + ", score " + s(score) + ", bonus " + s(bonus) +
-               ", ink level " + s(lvlHole) + ", ink " + s(amount);
+               ", ink level " + s(holeLevel) + ", ink " + s(amount);
     }
 };
 
@@ -44,7 +44,7 @@ EndKeys readKeys(Db& db) {
     k.level = i("CurrentLevelIndex");
     k.score = i("Score");
     k.bonus = i("NbBonus");
-    k.lvlHole = i("SaveencreLvlHole");
+    k.holeLevel = i("SaveencreLvlHole");
     if (auto v = db.scalar("SELECT value FROM float_prefs WHERE key='SaveencreAmount'"))
         k.amount = std::stod(*v);
     return k;
@@ -56,7 +56,7 @@ bool matches(const EndKeys& actual, const EndKeys& expected) {
     bool amountOk = !expected.amount ||
                     (actual.amount && std::abs(*actual.amount - *expected.amount) < 1e-6);
     return eq(actual.level, expected.level) && eq(actual.score, expected.score) &&
-           eq(actual.bonus, expected.bonus) && eq(actual.lvlHole, expected.lvlHole) && amountOk;
+           eq(actual.bonus, expected.bonus) && eq(actual.holeLevel, expected.holeLevel) && amountOk;
 }
 
 std::int64_t nextLevel(std::int64_t level) { return level >= INT_MAX ? 1 : level + 1; }
@@ -70,7 +70,7 @@ EndKeys after(const EndKeys& before, const Event& end) {
         k.level = before.level;
         k.score = 0;
         k.bonus = 0;
-        k.lvlHole = 2;
+        k.holeLevel = 2;
         k.amount = 0.0;
     } else {
         k.level = before.level ? std::optional(nextLevel(*before.level)) : std::nullopt;
@@ -85,7 +85,7 @@ void seed(Db& db, const EndKeys& k) {
         << "INSERT OR REPLACE INTO int_prefs VALUES('CurrentLevelIndex'," << *k.level << ");"
         << "INSERT OR REPLACE INTO int_prefs VALUES('Score'," << *k.score << ");"
         << "INSERT OR REPLACE INTO int_prefs VALUES('NbBonus'," << *k.bonus << ");"
-        << "INSERT OR REPLACE INTO int_prefs VALUES('SaveencreLvlHole'," << *k.lvlHole << ");"
+        << "INSERT OR REPLACE INTO int_prefs VALUES('SaveencreLvlHole'," << *k.holeLevel << ");"
         << "INSERT OR REPLACE INTO float_prefs VALUES('SaveencreAmount'," << *k.amount << ");"
         << "COMMIT;";
     ASSERT_TRUE(db.exec(sql.str())) << db.error();

@@ -1,6 +1,6 @@
 #include "tests/support/Harness.h"
 
-#include "game/scene/SceneContext.h"
+#include "game/Startup.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Screen.h"
@@ -13,15 +13,15 @@ Harness::Harness(std::function<void(pg::Scene&)> builder, bool registerGame) {
     if (!pg::PlayerPrefs::isOpen()) pg::PlayerPrefs::openInMemory();
     pg::Analytics::configure("");
     pg::Screen::setSize(540, 960);
-    if (registerGame) game::registerGame();
-    pg::ecs::DefaultWorldInitialization::initialize("Default World");
     pg::Engine::setInputSource(&input);
     pg::Engine::setRenderer(&renderer_);
-    if (builder) {
-        pg::SceneManager::registerScene("TestScene", builder);
-        pg::SceneManager::loadScene("TestScene");
+    if (builder) pg::SceneManager::registerScene("TestScene", builder);
+    const std::string scene = builder ? "TestScene" : game::kGameSceneName;
+    if (registerGame) {
+        game::startGame(scene);
     } else {
-        pg::SceneManager::loadScene("GameScene");
+        pg::ecs::DefaultWorldInitialization::initialize(game::kDefaultWorldName);
+        pg::SceneManager::loadScene(scene);
     }
 }
 

@@ -5,10 +5,10 @@
 
 #include "bench/CountingAllocator.h"
 #include "game/crowd/Components.h"
-#include "game/crowd/EntityMovementSystem.h"
+#include "game/crowd/CrowdMovementSystem.h"
 #include "game/crowd/FreezeSystem.h"
-#include "game/crowd/GameObectManager.h"
-#include "game/crowd/LinkMovementObjectEntity.h"
+#include "game/crowd/FigureManager.h"
+#include "game/crowd/FigureLink.h"
 #include "game/flow/GameManager.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
@@ -27,21 +27,20 @@ void BM_CrowdSystemsFrame(benchmark::State& state) {
     pg::ecs::World world("Default World");
     pg::ecs::World::setDefaultGameObjectInjectionWorld(&world);
     game::GameManager gm;
-    game::GameManager::instance = &gm;
-    game::GameManager::gameOver = false;
     auto& em = world.entityManager();
-    auto& movement = world.getOrCreateSystem<game::EntityMovementSystem>();
+    auto& movement = world.getOrCreateSystem<game::CrowdMovementSystem>();
     auto& freeze = world.getOrCreateSystem<game::FreezeSystem>();
-    auto& link = world.getOrCreateSystem<game::LinkMovementObjectEntity>();
+    auto& link = world.getOrCreateSystem<game::FigureLink>();
+    link.game = &gm;
 
-    auto chef = em.createEntity();
-    em.addComponent(chef, pg::ecs::Translation{});
-    em.addComponent(chef, game::PlayerChefComponentTag{});
+    auto playerBody = em.createEntity();
+    em.addComponent(playerBody, pg::ecs::Translation{});
+    em.addComponent(playerBody, game::PlayerBodyTag{});
     for (int i = 0; i < n; ++i) {
         auto e = em.createEntity();
         em.addComponent(e, pg::ecs::Translation{Vec3(19.0f + 0.3f * (i % 8), 0.0f, 0.3f * i)});
         em.addComponent(e, pg::ecs::Rotation{});
-        em.addComponent(e, game::PnjTag{});
+        em.addComponent(e, game::CharacterTag{});
         em.addComponent(e, game::EntityMovementData{});
         em.addComponent(e, pg::physics::PhysicsVelocity{});
         em.addComponent(e, pg::physics::PhysicsMass{});
@@ -51,8 +50,8 @@ void BM_CrowdSystemsFrame(benchmark::State& state) {
     clips->push_back({"runningAnimation", 0.42f});
     clips->push_back({"victoryAnimation", 0.7f});
     pf->addComponent<pg::anim::MeshAnimator>()->clips = clips;
-    auto* manager = scene.createObject("GameObectManager")->addComponent<game::GameObectManager>();
-    game::GameObectManager::instance = manager;
+    auto* manager = scene.createObject("FigureManager")->addComponent<game::FigureManager>();
+    game::FigureManager::instance = manager;
     manager->pf = pf;
     manager->createMatrices(n, {});
 
@@ -70,7 +69,6 @@ void BM_CrowdSystemsFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(bench::allocationCount() - before) /
                            static_cast<double>(state.iterations()));
     state.counters["figures"] = n;
-    game::GameManager::instance = nullptr;
 }
 BENCHMARK(BM_CrowdSystemsFrame)->Arg(382)->Arg(1096)->Unit(benchmark::kMicrosecond);
 

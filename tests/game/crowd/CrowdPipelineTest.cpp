@@ -6,15 +6,13 @@
 #include <memory>
 
 #include "game/crowd/Components.h"
-#include "game/crowd/EntityMovementSystem.h"
-#include "game/crowd/FreezeSystem.h"
-#include "game/crowd/GameObectManager.h"
-#include "game/crowd/LinkMovementObjectEntity.h"
+#include "game/crowd/FigureManager.h"
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
-#include "platform/physics/EntityPhysicsSystems.h"
+#include "platform/physics/EntityPhysics.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/support/Harness.h"
 
@@ -30,31 +28,22 @@ class CrowdPipelineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         pg::PlayerPrefs::openInMemory();
-        using pg::ecs::DefaultWorldInitialization;
-        DefaultWorldInitialization::clearRegistrations();
-        DefaultWorldInitialization::registerSystem<EntityMovementSystem>();
-        DefaultWorldInitialization::registerSystem<FreezeSystem>();
-        DefaultWorldInitialization::registerSystem<phys::BuildPhysicsWorld>();
-        DefaultWorldInitialization::registerSystem<phys::StepPhysicsWorld>();
-        DefaultWorldInitialization::registerSystem<phys::ExportPhysicsWorld>();
-        DefaultWorldInitialization::registerSystem<LinkMovementObjectEntity>();
-        harness = std::make_unique<testing_support::Harness>(
-            [](pg::Scene& s) {
-                SceneContext ctx{s};
-                buildCameraAndLight(ctx);
-                buildFlowContent(ctx);
-                buildCrowdContent(ctx);
-            },
-            false);
+        // The game's own systems in the game's own order.
+        harness = std::make_unique<testing_support::Harness>([](pg::Scene& s) {
+            SceneContext ctx{s};
+            buildCameraAndLight(ctx);
+            buildFlowContent(ctx);
+            buildCrowdContent(ctx);
+        });
         harness->frame();
-        gm = GameManager::instance;
+        gm = activeManager();
         ASSERT_NE(gm, nullptr);
         auto& em = entityManager();
-        Entity chef = em.createEntity();
-        em.addComponent(chef, Translation{Vec3(19.12f, 0.0f, -5.0f)});
-        em.addComponent(chef, PlayerChefComponentTag{});
-        em.createQuery<PnjTag, Translation>().toEntityArray(crowd);
-        ASSERT_EQ(static_cast<int>(crowd.size()), gm->totalNumberPnj);
+        Entity playerBody = em.createEntity();
+        em.addComponent(playerBody, Translation{Vec3(19.12f, 0.0f, -5.0f)});
+        em.addComponent(playerBody, PlayerBodyTag{});
+        em.createQuery<CharacterTag, Translation>().toEntityArray(crowd);
+        ASSERT_EQ(static_cast<int>(crowd.size()), runOf(gm).totalCharacters);
     }
     void TearDown() override {
         harness.reset();
@@ -66,7 +55,7 @@ class CrowdPipelineTest : public ::testing::Test {
     // What the swallow trigger does to a character it catches.
     void swallow(Entity e) {
         auto& em = entityManager();
-        em.getComponent<PnjTag>(e).isOk = true;
+        em.getComponent<CharacterTag>(e).isOk = true;
         phys::BoxGeometry g;
         g.size = Vec3(1, 2, 1);
         g.bevelRadius = 0.001f;
@@ -88,31 +77,31 @@ TEST_F(CrowdPipelineTest, TheCrowdWalksOnTheGroundAndFiguresFollow) {
     EXPECT_NEAR(now.y, 0.0f, 0.01f);
     EXPECT_NEAR(now.x, start.x, 0.01f);
     EXPECT_NEAR(now.z, start.z - 1.0f, 0.05f);  // 1 unit per second towards the player
-    pg::GameObject* figure = GameObectManager::pnjArray[k].get();
+    pg::GameObject* figure = FigureManager::figures[k].get();
     ASSERT_NE(figure, nullptr);
     EXPECT_LT(glm::distance(figure->transform().position(), now), 0.05f);
-    EXPECT_TRUE(GameObectManager::animators[k]->isPlaying("runningAnimation"));
+    EXPECT_TRUE(FigureManager::animators[k]->isPlaying("runningAnimation"));
 }
 
 TEST_F(CrowdPipelineTest, ACaughtCharacterFallsIsScoredOnceAndItsFigureGoes) {
     harness->frames(2);
     const std::size_t k = 100;
-    const int score = gm->score;
+    const int score = runOf(gm).score;
     swallow(crowd[k]);
     int framesToRemoval = 0;
-    while (GameObectManager::pnjArray[k].alive() && framesToRemoval < 120) {
+    while (FigureManager::figures[k].alive() && framesToRemoval < 120) {
         harness->frame();
         ++framesToRemoval;
     }
-    EXPECT_FALSE(GameObectManager::pnjArray[k].alive());
+    EXPECT_FALSE(FigureManager::figures[k].alive());
     EXPECT_LT(framesToRemoval, 40);  // seven times gravity: about a third of a second
     EXPECT_LT(at(crowd[k]).y, -3.0f);
     harness->frames(30);
-    EXPECT_EQ(gm->nbDie, 1);
-    EXPECT_EQ(gm->score, score + GameManager::currentLevelIndex + 1);
+    EXPECT_EQ(runOf(gm).swallowed, 1);
+    EXPECT_EQ(runOf(gm).score, score + GameManager::currentLevelIndex + 1);
     // Its neighbours are untouched.
-    EXPECT_TRUE(GameObectManager::pnjArray[k - 1].alive());
-    EXPECT_TRUE(GameObectManager::pnjArray[k + 1].alive());
+    EXPECT_TRUE(FigureManager::figures[k - 1].alive());
+    EXPECT_TRUE(FigureManager::figures[k + 1].alive());
 }
 
 TEST_F(CrowdPipelineTest, AHitFromTheSideMovesButDoesNotTurnACharacter) {

@@ -9,20 +9,20 @@ namespace {
 using pg::Vec3;
 using pg::physics::PhysicsMass;
 
-TEST(FreezeSystem, LocksCrowdAndChefRotationOnly) {
+TEST(FreezeSystem, LocksCrowdAndPlayerBodyRotationOnly) {
     test::CrowdWorld w;
     auto& sys = w.world->getOrCreateSystem<FreezeSystem>();
     auto crowd = w.character(Vec3(19, 0, 10));
     auto caught = w.character(Vec3(19, -2, 10), true);
-    auto chef = w.chef();
-    auto tagOnly = w.em().createEntity();  // PnjTag but no mass: not selected
-    w.em().addComponent(tagOnly, PnjTag{});
+    auto playerBody = w.playerBody();
+    auto tagOnly = w.em().createEntity();  // CharacterTag but no mass: not selected
+    w.em().addComponent(tagOnly, CharacterTag{});
     auto other = w.em().createEntity();  // a body that is neither
     w.em().addComponent(other, PhysicsMass{2.0f, Vec3(3.0f)});
-    for (auto e : {crowd, caught, chef}) w.em().getComponent<PhysicsMass>(e) = {0.5f, Vec3(2.0f)};
+    for (auto e : {crowd, caught, playerBody}) w.em().getComponent<PhysicsMass>(e) = {0.5f, Vec3(2.0f)};
 
     sys.update();
-    for (auto e : {crowd, caught, chef}) {
+    for (auto e : {crowd, caught, playerBody}) {
         EXPECT_EQ(w.em().getComponent<PhysicsMass>(e).inverseInertia, Vec3(0.0f));
         EXPECT_EQ(w.em().getComponent<PhysicsMass>(e).inverseMass, 0.5f);
     }

@@ -4,14 +4,14 @@ using game::GameManager;
 using pg::Color;
 
 namespace {
-const Color red = GameManager::SetMyColor(241, 0, 18);
-const Color purple = GameManager::SetMyColor(237, 0, 255);
-const Color blue = GameManager::SetMyColor(0, 49, 255);
+const Color red = GameManager::rgb255(241, 0, 18);
+const Color purple = GameManager::rgb255(237, 0, 255);
+const Color blue = GameManager::rgb255(0, 49, 255);
 }  // namespace
 
 TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
     struct Case {
-        bool crowd;  // addPointPf, else addOtherPoint
+        bool crowd;  // scoreCharacter, else scoreObject
         int level, type;
         int points;
         float scale;  // 0: the template's own (1)
@@ -28,12 +28,12 @@ TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
     };
     for (const Case& c : cases) {
         GameManager::currentLevelIndex = c.level;
-        int score = gm->score, eat = gm->nbEntityEat, diams = gm->currentNbDiams;
-        float size = gm->nbsize;
+        int score = run().score, eat = run().bonusCount, diams = run().runDiamonds;
+        float size = run().sizeCounter;
         if (c.crowd)
-            gm->addPointPf(pg::Vec3(20.0f, -3.2f, 10.0f), c.type);
+            gm->scoreCharacter(pg::Vec3(20.0f, -3.2f, 10.0f), c.type);
         else
-            gm->addOtherPoint(pg::Vec3(20.0f, -3.2f, 10.0f), c.type);
+            gm->scoreObject(pg::Vec3(20.0f, -3.2f, 10.0f), c.type);
         pg::GameObject* label = newest("pfPoint(Clone)");
         ASSERT_NE(label, nullptr);
         auto* text = label->getComponent<pg::TextMesh>();
@@ -42,11 +42,11 @@ TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
         EXPECT_EQ(text->color, c.color) << c.level << "/" << c.type;
         EXPECT_NEAR(label->transform().position().z, 10.6f, 1e-5f);
         EXPECT_FLOAT_EQ(label->transform().position().y, -0.6f);
-        EXPECT_EQ(gm->score, score + c.points);
-        EXPECT_EQ(gm->scoreText->text, std::to_string(gm->score));
-        EXPECT_FLOAT_EQ(gm->nbsize, size + c.grow);
-        EXPECT_EQ(gm->currentNbDiams, diams + c.diamonds);
-        EXPECT_EQ(gm->nbEntityEat, eat + (c.crowd ? 1 : 0));
+        EXPECT_EQ(run().score, score + c.points);
+        EXPECT_EQ(gm->links().scoreText->text, std::to_string(run().score));
+        EXPECT_FLOAT_EQ(run().sizeCounter, size + c.grow);
+        EXPECT_EQ(run().runDiamonds, diams + c.diamonds);
+        EXPECT_EQ(run().bonusCount, eat + (c.crowd ? 1 : 0));
         label->transform().setLocalScale(pg::Vec3(1));
         harness->scene().destroy(label);
         frames(1);
@@ -57,39 +57,39 @@ TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
 TEST_F(FlowFixture, CallsAfterTheEndOnlyRefreshTheScoreText) {
     holdSize(0.01f);
     frames(1);
-    ASSERT_TRUE(GameManager::gameOver);
-    int score = gm->score;
-    float size = gm->nbsize;
-    gm->scoreText->text = "stale";
-    gm->addPointPf(pg::Vec3(0), 1);
-    gm->addOtherPoint(pg::Vec3(0), 99);
-    EXPECT_EQ(gm->scoreText->text, std::to_string(score));
-    EXPECT_EQ(gm->score, score);
-    EXPECT_FLOAT_EQ(gm->nbsize, size);
-    EXPECT_EQ(gm->currentNbDiams, 0);
+    ASSERT_TRUE(run().gameOver);
+    int score = run().score;
+    float size = run().sizeCounter;
+    gm->links().scoreText->text = "stale";
+    gm->scoreCharacter(pg::Vec3(0), 1);
+    gm->scoreObject(pg::Vec3(0), 99);
+    EXPECT_EQ(gm->links().scoreText->text, std::to_string(score));
+    EXPECT_EQ(run().score, score);
+    EXPECT_FLOAT_EQ(run().sizeCounter, size);
+    EXPECT_EQ(run().runDiamonds, 0);
     EXPECT_EQ(count("pfPoint(Clone)"), 0);
 }
 
 TEST_F(FlowFixture, BonusPhaseSwallowsStillScoreButDoNotFeedTheGauge) {
-    gm->isBonusActive = true;
-    gm->addPointPf(pg::Vec3(0), 1);
-    EXPECT_EQ(gm->nbEntityEat, 0);
-    EXPECT_EQ(gm->score, 2);
+    run().bonusActive = true;
+    gm->scoreCharacter(pg::Vec3(0), 1);
+    EXPECT_EQ(run().bonusCount, 0);
+    EXPECT_EQ(run().score, 2);
 }
 
 TEST_F(FlowFixture, InkAmountPerSwallow) {
-    EXPECT_NEAR(GameManager::encreAmountFor(2), 4.88f, 1e-5f);
-    EXPECT_NEAR(GameManager::encreAmountFor(73), 0.62f, 1e-5f);
-    EXPECT_FLOAT_EQ(GameManager::encreAmountFor(74), 0.6f);
-    EXPECT_FLOAT_EQ(GameManager::encreAmountFor(1000), 0.6f);
-    for (int i = 0; i < 50; ++i) gm->IncreaseEncre();
-    EXPECT_FLOAT_EQ(gm->encre->GetEncreAmount(), 0.0f);
-    gm->encre->encreAmount = 50.0f;
-    EXPECT_FLOAT_EQ(gm->encre->GetEncreNormalized(), 0.5f);
+    EXPECT_NEAR(GameManager::inkAmountFor(2), 4.88f, 1e-5f);
+    EXPECT_NEAR(GameManager::inkAmountFor(73), 0.62f, 1e-5f);
+    EXPECT_FLOAT_EQ(GameManager::inkAmountFor(74), 0.6f);
+    EXPECT_FLOAT_EQ(GameManager::inkAmountFor(1000), 0.6f);
+    for (int i = 0; i < 50; ++i) gm->addInk();
+    EXPECT_FLOAT_EQ(inkOf(gm)->amount, 0.0f);
+    inkOf(gm)->amount = 50.0f;
+    EXPECT_FLOAT_EQ(inkOf(gm)->normalized(), 0.5f);
 }
 
 TEST_F(FlowFixture, ScoreLabelsRiseFadeAndGo) {
-    gm->addPointPf(pg::Vec3(19, 0, 5), 1);
+    gm->scoreCharacter(pg::Vec3(19, 0, 5), 1);
     pg::GameObject* label = newest("pfPoint(Clone)");
     ASSERT_NE(label, nullptr);
     holdSize(1.0f);
@@ -101,23 +101,23 @@ TEST_F(FlowFixture, ScoreLabelsRiseFadeAndGo) {
 
 TEST_F(FlowFixture, BonusRoutineDrainsOverNineSeconds) {
     holdSize(1.0f);
-    gm->isBonusActive = true;
-    gm->nbEntityEat = 40;
+    run().bonusActive = true;
+    run().bonusCount = 40;
     frames(1, 0.05f);
-    gm->startCoroutine(gm->goBonus());
-    EXPECT_TRUE(gm->tapBonus->activeSelf());
-    EXPECT_EQ(gm->img->color, GameManager::SetMyColor(255, 173, 0));
-    EXPECT_FLOAT_EQ(gm->bonusSlider->value, 1.0f);
+    gm->startCoroutine(gm->startBonus());
+    EXPECT_TRUE(gm->links().tapBonus->activeSelf());
+    EXPECT_EQ(gm->links().bonusIcon->color, GameManager::rgb255(255, 173, 0));
+    EXPECT_FLOAT_EQ(gm->links().bonusSlider->value, 1.0f);
     frames(1, 0.05f);
-    EXPECT_NEAR(gm->bonusSlider->value, 1.0f - 1.0f / 180.0f, 1e-5f);
+    EXPECT_NEAR(gm->links().bonusSlider->value, 1.0f - 1.0f / 180.0f, 1e-5f);
     int n = 1;
-    while (gm->isBonusActive && n < 400) {
+    while (run().bonusActive && n < 400) {
         frames(1, 0.05f);
-        gm->holeSize = 1.0f;
+        run().holeSize = 1.0f;
         ++n;
     }
     EXPECT_NEAR(n, 181, 2);
-    EXPECT_EQ(gm->nbEntityEat, 0);
-    EXPECT_FALSE(gm->tapBonus->activeSelf());
-    EXPECT_EQ(gm->img->color, GameManager::SetMyColor(53, 0, 108));
+    EXPECT_EQ(run().bonusCount, 0);
+    EXPECT_FALSE(gm->links().tapBonus->activeSelf());
+    EXPECT_EQ(gm->links().bonusIcon->color, GameManager::rgb255(53, 0, 108));
 }

@@ -105,10 +105,10 @@ TEST_F(HoleManagerTest, RebuildsOnlyWhenTheHoleMovedOrGrew) {
 TEST_F(HoleManagerTest, HoleOutlineIsPlacedAndScaledInTheGroundsPlane) {
     placeHole(Vec3(18.0f, 0.0f, 40.0f), 2.0f);
     steps(1);
-    auto* ground2D = manager->ground2DColider;
+    auto* ground2D = manager->groundOutline2D;
     ASSERT_EQ(ground2D->pathCount(), 2);
     const auto& hole = ground2D->getPath(1);
-    const auto& outline = manager->hole2DColider->getPath(0);
+    const auto& outline = manager->groundOutline->getPath(0);
     ASSERT_EQ(hole.size(), outline.size());
     for (std::size_t i = 0; i < hole.size(); ++i) {
         EXPECT_NEAR(hole[i].x, 18.0f + 2.0f * outline[i].x, 1e-4f);

@@ -38,7 +38,7 @@ protected:
         Entity e = em().createEntity();
         em().addComponent(e, pg::ecs::Translation{at});
         em().addComponent(e, pg::ecs::LocalToWorld{});
-        em().addComponent(e, game::PlayerHoleTag{});
+        em().addComponent(e, game::HoleTag{});
         if (withVelocity) em().addComponent(e, PhysicsVelocity{});
         em().addComponent(e, PhysicsMass{0.0f, Vec3(0.0f)});
         return e;

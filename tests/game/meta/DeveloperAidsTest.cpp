@@ -13,7 +13,7 @@
 #include "MetaFixture.h"
 #include "game/meta/DataDirectory.h"
 #include "game/meta/FPSCounter.h"
-#include "game/meta/LoadResolution.h"
+#include "game/meta/RenderScale.h"
 #include "game/meta/RegionalTime.h"
 #include "game/meta/ScreenshotManager.h"
 #include "platform/engine/GUI.h"
@@ -27,7 +27,7 @@
 namespace {
 
 using game::FPSCounter;
-using game::LoadResolution;
+using game::RenderScale;
 using game::ScreenshotManager;
 using meta_test::EngineRun;
 
@@ -247,21 +247,21 @@ TEST(ScreenshotManager, EveryShotKeepsItsOwnFileAndAFailedOneSaysSoOnceWithANote
     EXPECT_TRUE(shots->note().empty());
 }
 
-TEST(LoadResolution, LowersTheRenderSizeToSixtyFivePercentTruncated) {
+TEST(RenderScale, LowersTheRenderSizeToSixtyFivePercentTruncated) {
     struct Case {
         int w, h, rw, rh;
     };
     for (const Case c : {Case{1080, 2340, 702, 1521}, Case{720, 1280, 467, 832},
                          Case{1366, 768, 887, 499}}) {
         SCOPED_TRACE(c.w);
-        const auto s = LoadResolution::lowered(c.w, c.h);
+        const auto s = RenderScale::lowered(c.w, c.h);
         EXPECT_EQ(s.width, c.rw);
         EXPECT_EQ(s.height, c.rh);
 
         pg::Screen::setDisplaySize(c.w, c.h);
         {
             EngineRun run(
-                [](pg::Scene& sc) { sc.createObject("Aids")->addComponent<LoadResolution>(); });
+                [](pg::Scene& sc) { sc.createObject("Aids")->addComponent<RenderScale>(); });
             run.frames(1);
             EXPECT_EQ(pg::Screen::renderWidth(), c.rw);
             EXPECT_EQ(pg::Screen::renderHeight(), c.rh);

@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "game/Startup.h"
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Engine.h"
@@ -36,9 +38,7 @@ public:
             pg::Tweens::install();
             pg::SceneManager::loadScene("MetaTest");
         } else {
-            game::registerGame();
-            pg::ecs::DefaultWorldInitialization::initialize("Default World");
-            pg::SceneManager::loadScene("GameScene");
+            game::startGame();
         }
     }
     ~EngineRun() {

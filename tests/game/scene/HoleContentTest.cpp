@@ -7,9 +7,10 @@
 #include "game/scene/Tuning.h"
 #include "game/crowd/Components.h"
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "game/flow/LevelComplete.h"
-#include "game/hole/Dog.h"
-#include "game/hole/HoleSystem.h"
+#include "game/hole/Follower.h"
+#include "game/hole/HoleFollowSystem.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
 #include "platform/physics/EntityPhysics.h"
@@ -29,11 +30,11 @@ protected:
         harness->frame();
         harness->input.tap({270.0f, 820.0f});  // past the start screen
         harness->frame();
-        gm = GameManager::instance;
+        gm = activeManager();
         ASSERT_NE(gm, nullptr);
         follower = harness->scene().findWithTag("holeslider");
         ASSERT_NE(follower, nullptr);
-        ball = follower->getComponent<game::Dog>()->Player;
+        ball = follower->getComponent<game::Follower>()->Player;
         ASSERT_NE(ball, nullptr);
     }
     void TearDown() override {
@@ -45,7 +46,7 @@ protected:
     }
     pg::ecs::Entity holeEntity() {
         std::vector<pg::ecs::Entity> out;
-        em().createQuery<game::PlayerHoleTag, pg::physics::PhysicsCollider>().toEntityArray(out);
+        em().createQuery<game::HoleTag, pg::physics::PhysicsCollider>().toEntityArray(out);
         return out.size() == 1 ? out[0] : pg::ecs::Entity{};
     }
 
@@ -55,11 +56,11 @@ protected:
     pg::GameObject* ball = nullptr;
 };
 
-TEST_F(HoleContentTest, TemplatesGiveTheBallTheChefAndTheHole) {
+TEST_F(HoleContentTest, TemplatesGiveTheBallThePlayerBodyAndTheHole) {
     EXPECT_EQ(ball->name(), "Ball");
     EXPECT_FALSE(ball->isTemplate());
-    EXPECT_EQ(gm->HoleMask->tag(), "PlayerMask");
-    EXPECT_NE(gm->holeForObj, nullptr);
+    EXPECT_EQ(gm->links().holeMask->tag(), "PlayerMask");
+    EXPECT_NE(gm->links().holeForObjects, nullptr);
     EXPECT_NEAR(ball->transform().position().y, 0.0f, 1e-5f);
 
     pg::ecs::Entity hole = holeEntity();
@@ -71,7 +72,7 @@ TEST_F(HoleContentTest, TemplatesGiveTheBallTheChefAndTheHole) {
     EXPECT_NE(c.filter.belongsTo & 0x10u, 0u);
     EXPECT_NE(c.filter.collidesWith & 0x50u, 0u);
     EXPECT_FLOAT_EQ(em().getComponent<pg::physics::PhysicsMass>(hole).inverseMass, 0.0f);
-    auto chefs = em().createQuery<game::PlayerChefComponentTag, pg::ecs::Translation>();
+    auto chefs = em().createQuery<game::PlayerBodyTag, pg::ecs::Translation>();
     EXPECT_EQ(chefs.calculateEntityCount(), 1);
     EXPECT_EQ(harness->scene().findByName("Hole(Clone)"), nullptr);  // converted, then gone
 }
@@ -90,8 +91,8 @@ TEST_F(HoleContentTest, HoleTrailsTheBallAndEverythingFollowsTheFollower) {
     EXPECT_NEAR(hole.x, f.x, 1e-4f);
     EXPECT_NEAR(hole.z, f.z, 1e-4f);
     // The game manager moves the mask before the follower's step: one frame behind.
-    EXPECT_NEAR(glm::distance(gm->HoleMask->transform().position(), f), game::tuning::kBallSpeed / 60.0f, 0.01f);
-    EXPECT_EQ(gm->holeForObj->transform().position(), gm->HoleMask->transform().position());
+    EXPECT_NEAR(glm::distance(gm->links().holeMask->transform().position(), f), game::tuning::kBallSpeed / 60.0f, 0.01f);
+    EXPECT_EQ(gm->links().holeForObjects->transform().position(), gm->links().holeMask->transform().position());
 }
 
 TEST_F(HoleContentTest, CharacterInThePathIsSwallowedAndFalls) {
@@ -100,7 +101,7 @@ TEST_F(HoleContentTest, CharacterInThePathIsSwallowedAndFalls) {
     pg::ecs::Entity c = em().createEntity();
     em().addComponent(c, pg::ecs::Translation{at});
     em().addComponent(c, pg::ecs::Rotation{});
-    em().addComponent(c, game::PnjTag{});
+    em().addComponent(c, game::CharacterTag{});
     em().addComponent(c, game::EntityMovementData{320.0f, 80.0f, false});
     pg::physics::BoxGeometry box;
     box.size = Vec3(0.1f, 0.25f, 0.25f);
@@ -112,14 +113,14 @@ TEST_F(HoleContentTest, CharacterInThePathIsSwallowedAndFalls) {
     em().addComponent(c, pg::physics::PhysicsMass{1.0f, Vec3(0.0f)});
     em().addComponent(c, pg::physics::PhysicsGravityFactor{1.0f});
     int frames = 0;
-    while (!em().getComponent<game::PnjTag>(c).isOk && frames < 120) {
+    while (!em().getComponent<game::CharacterTag>(c).isOk && frames < 120) {
         harness->frame();
         ++frames;
     }
-    ASSERT_TRUE(em().getComponent<game::PnjTag>(c).isOk);
+    ASSERT_TRUE(em().getComponent<game::CharacterTag>(c).isOk);
     EXPECT_LT(frames, 60);
     EXPECT_EQ(em().getComponent<pg::physics::PhysicsCollider>(c),
-              game::InternalHoleTriggerSystemJob::fallingBodyBox());
+              game::SwallowTriggerJob::fallingBodyBox());
     harness->frames(30);
     EXPECT_LT(em().getComponent<pg::ecs::Translation>(c).value.y, -3.0f);
 }
@@ -130,13 +131,13 @@ TEST_F(HoleContentTest, MaskReachingTheEndOfTheStreetCompletesTheLevel) {
     EXPECT_GT(trigger->transform().position().z,
               harness->scene().findWithTag("End")->transform().position().z);
     gm->stopAllCoroutines();  // hold the size: only the trigger may end the level
-    gm->holeSize = 1.0f;
+    runOf(gm).holeSize = 1.0f;
     const Vec3 near(19.12f, 0.0f, trigger->transform().position().z - 1.0f);
     ball->transform().setPosition(near + Vec3(0, 0, 1.3f));
     follower->transform().setPosition(near);
     harness->frames(20);
     EXPECT_TRUE(trigger->getComponent<game::LevelComplete>()->fired());
-    EXPECT_TRUE(GameManager::isGameEnd);
+    EXPECT_TRUE(runOf(gm).ending);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/crowd/PnjOther.h"
+#include "game/crowd/Swallowable.h"
 #include "game/flow/GameManager.h"
-#include "game/level/LevelLineManager.h"
-#include "game/level/Levelgenerator.h"
+#include "game/level/LevelDresser.h"
+#include "game/level/PathGenerator.h"
 #include "game/scene/LevelModels.h"
 #include "game/scene/SceneContext.h"
 #include "platform/engine/Render.h"
@@ -33,20 +33,20 @@ struct LevelScene {
         pg::PlayerPrefs::openInMemory();
         pg::PlayerPrefs::setInt("CurrentLevelIndex", level);
         harness.frame();
-        gen = find<game::Levelgenerator>(harness.scene());
-        lines = find<game::LevelLineManager>(harness.scene());
+        gen = find<game::PathGenerator>(harness.scene());
+        lines = find<game::LevelDresser>(harness.scene());
     }
     testing_support::Harness harness;
-    game::Levelgenerator* gen = nullptr;
-    game::LevelLineManager* lines = nullptr;
+    game::PathGenerator* gen = nullptr;
+    game::LevelDresser* lines = nullptr;
 };
 
 // The record a path copy was made from.
-const game::BlocLevel* recordOf(const game::Levelgenerator& g, const std::string& name) {
-    auto match = [&](const game::BlocLevel& r) { return r.pf && r.pf->name() + "(Clone)" == name; };
+const game::PathPiece* recordOf(const game::PathGenerator& g, const std::string& name) {
+    auto match = [&](const game::PathPiece& r) { return r.pf && r.pf->name() + "(Clone)" == name; };
     if (match(g.begin)) return &g.begin;
     if (match(g.end)) return &g.end;
-    for (const auto* list : {&g.elementBlock, &g.elementTurn})
+    for (const auto* list : {&g.straightPieces, &g.elementTurn})
         for (const auto& r : *list)
             if (match(r)) return &r;
     return nullptr;
@@ -55,7 +55,7 @@ const game::BlocLevel* recordOf(const game::Levelgenerator& g, const std::string
 TEST(LevelContent, PathListsAreLongEnough) {
     LevelScene s(1);
     ASSERT_NE(s.gen, nullptr);
-    EXPECT_GE(s.gen->elementBlock.size(), 12u);
+    EXPECT_GE(s.gen->straightPieces.size(), 12u);
     EXPECT_GE(s.gen->elementTurn.size(), 5u);
 }
 
@@ -67,7 +67,7 @@ TEST(LevelContent, StreetCoversTheCentreLineOnEveryLevel) {
         const pg::Transform& root = s.gen->transform();
         std::vector<std::pair<float, float>> spans;
         for (pg::Transform* c : root.children()) {
-            const game::BlocLevel* r = recordOf(*s.gen, c->gameObject()->name());
+            const game::PathPiece* r = recordOf(*s.gen, c->gameObject()->name());
             ASSERT_NE(r, nullptr);
             auto* mr = c->gameObject()->getComponent<pg::MeshRenderer>();
             ASSERT_NE(mr, nullptr);
@@ -75,7 +75,7 @@ TEST(LevelContent, StreetCoversTheCentreLineOnEveryLevel) {
             spans.push_back({p.z + mr->mesh->boundsMin.z, p.z + mr->mesh->boundsMax.z});
             // The street band of the overlay lies on the piece at both of its ends.
             const bool turn = std::find_if(s.gen->elementTurn.begin(), s.gen->elementTurn.end(),
-                                           [&](const game::BlocLevel& t) { return &t == r; }) !=
+                                           [&](const game::PathPiece& t) { return &t == r; }) !=
                               s.gen->elementTurn.end();
             for (float shift : {0.0f, turn ? r->x : 0.0f})
                 EXPECT_LE(std::abs(p.x + shift - centre) + game::levelmodels::kStreetHalfWidth,
@@ -99,11 +99,11 @@ TEST(LevelContent, DiamondKindsDecideWhatOutlivesTheFirstFrame) {
     for (int level : {1, 3, 8}) {
         LevelScene s(level);
         ASSERT_NE(s.lines, nullptr);
-        EXPECT_EQ(s.lines->diams->getComponent<game::PnjOther>()->type, 99);
-        EXPECT_EQ(s.lines->diamsEnd->getComponent<game::PnjOther>()->type, 100);
+        EXPECT_EQ(s.lines->diams->getComponent<game::Swallowable>()->type, 99);
+        EXPECT_EQ(s.lines->diamsEnd->getComponent<game::Swallowable>()->type, 100);
         std::size_t line = 0, end = 0;
         for (pg::Transform* c : s.lines->diamsContainer->transform().children()) {
-            auto* other = c->gameObject()->getComponent<game::PnjOther>();
+            auto* other = c->gameObject()->getComponent<game::Swallowable>();
             ASSERT_NE(other, nullptr);
             if (other->type == 100) {
                 ++end;
@@ -191,7 +191,7 @@ TEST(LevelContent, DiamondsRestOnTheGroundWhereTheyWerePlaced) {
         ground->addComponent<pg::BoxCollider>()->size = pg::Vec3(20.0f, 1.0f, 140.0f);
     });
     h.frame();
-    auto* lines = find<game::LevelLineManager>(h.scene());
+    auto* lines = find<game::LevelDresser>(h.scene());
     ASSERT_NE(lines, nullptr);
     std::vector<std::pair<pg::Transform*, pg::Vec3>> placed;
     for (pg::Transform* c : lines->diamsContainer->transform().children())

@@ -8,52 +8,87 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/audio/Audio.h"
 
 namespace {
 
 using pg::audio::Audio;
-using pg::audio::Sound;
+using pg::audio::SoundId;
+using pg::audio::Tone;
 
-TEST(Audio, EverySoundIsSynthesisedShortAndWithoutClipping) {
-    Audio audio;
+TEST(Audio, TonesAreMixedIntoOneClipLimitedInPeakAndFreeOfClicks) {
     struct Case {
-        Sound sound;
-        float minSeconds, maxSeconds;
+        const char* name;
+        std::vector<Tone> tones;
+        float seconds;  // the end of the last tone
+        bool limited;   // loud enough to be scaled down to the peak limit
     };
-    const Case cases[] = {{Sound::Swallow, 0.1f, 0.4f},
-                          {Sound::Diamond, 0.2f, 0.8f},
-                          {Sound::LevelComplete, 0.8f, 2.0f},
-                          {Sound::GameOver, 1.0f, 2.5f},
-                          {Sound::Click, 0.02f, 0.2f}};
+    const Case cases[] = {
+        {"one quiet tone", {{0.0f, 0.2f, 440.0f, 440.0f, 0.3f, 0.0f, 0.0f}}, 0.2f, false},
+        {"a glide with overtones", {{0.0f, 0.1f, 900.0f, 300.0f, 0.4f, 20.0f, 0.6f}}, 0.1f, false},
+        {"overlapping loud tones",
+         {{0.0f, 0.3f, 220.0f, 220.0f, 0.8f, 1.0f, 0.3f}, {0.1f, 0.5f, 330.0f, 330.0f, 0.8f, 1.0f, 0.3f}},
+         0.6f,
+         true},
+        {"a late tone leaves silence before it",
+         {{0.25f, 0.1f, 660.0f, 660.0f, 0.3f, 0.0f, 0.0f}},
+         0.35f,
+         false},
+    };
     for (const Case& c : cases) {
-        const auto& s = audio.samples(c.sound);
-        float seconds = static_cast<float>(s.size()) / Audio::sampleRate;
-        EXPECT_GE(seconds, c.minSeconds) << static_cast<int>(c.sound);
-        EXPECT_LE(seconds, c.maxSeconds) << static_cast<int>(c.sound);
+        const std::vector<float> s = Audio::synthesise(c.tones);
+        ASSERT_FALSE(s.empty()) << c.name;
+        EXPECT_NEAR(static_cast<float>(s.size()) / Audio::sampleRate, c.seconds, 1e-3f) << c.name;
         float peak = 0.0f;
         double energy = 0.0;
         for (float v : s) {
-            ASSERT_TRUE(std::isfinite(v));
+            ASSERT_TRUE(std::isfinite(v)) << c.name;
             peak = std::max(peak, std::fabs(v));
             energy += static_cast<double>(v) * v;
         }
-        EXPECT_LE(peak, 0.9f + 1e-6f);
-        EXPECT_GT(energy / static_cast<double>(s.size()), 1e-3) << "audible";
-        // Starts and ends without a click.
-        EXPECT_LT(std::fabs(s.front()), 0.05f);
-        EXPECT_LT(std::fabs(s.back()), 0.05f);
+        EXPECT_LE(peak, 0.9f + 1e-6f) << c.name;
+        if (c.limited) {
+            EXPECT_NEAR(peak, 0.9f, 1e-4f) << c.name;
+        }
+        EXPECT_GT(energy / static_cast<double>(s.size()), 1e-4) << c.name << ": audible";
+        EXPECT_LT(std::fabs(s.front()), 0.05f) << c.name;
+        EXPECT_LT(std::fabs(s.back()), 0.05f) << c.name;
     }
+    EXPECT_TRUE(Audio::synthesise({}).empty());
+    const Tone nothing[] = {{0.0f, 0.0f, 440.0f, 440.0f, 0.3f, 0.0f, 0.0f},
+                            {-1.0f, 0.2f, 440.0f, 440.0f, 0.3f, 0.0f, 0.0f}};
+    EXPECT_TRUE(Audio::synthesise(nothing).empty()) << "empty or misplaced tones add nothing";
 }
 
-TEST(Audio, PlayingWithoutADeviceOrMutedIsHarmless) {
+TEST(Audio, RegisteredSoundsKeepTheirSamplesUnderTheirOwnIds) {
     Audio audio;
+    const std::vector<float> a{0.0f, 0.5f, -0.5f, 0.0f}, b{0.0f, 0.1f, 0.0f};
+    const SoundId first = audio.registerSound(a);
+    const SoundId second = audio.registerSound(b);
+    EXPECT_NE(first, SoundId::None);
+    EXPECT_NE(second, SoundId::None);
+    EXPECT_NE(first, second);
+    const float* kept = audio.samples(first).data();
+    for (int i = 0; i < 100; ++i) audio.registerSound(std::vector<float>(8, 0.0f));
+    EXPECT_EQ(audio.samples(first), a);
+    EXPECT_EQ(audio.samples(first).data(), kept) << "a playing clip never moves";
+    EXPECT_EQ(audio.samples(second), b);
+    EXPECT_TRUE(audio.samples(SoundId::None).empty());
+    EXPECT_TRUE(audio.samples(static_cast<SoundId>(9999)).empty());
+}
+
+TEST(Audio, PlayingWithoutADeviceOrMutedOrUnknownIsHarmless) {
+    Audio audio;
+    const SoundId s = audio.registerSound(std::vector<float>(400, 0.1f));
     EXPECT_FALSE(audio.isOpen());
-    audio.play(Sound::Swallow);
+    audio.play(s);
+    audio.play(SoundId::None);
+    audio.play(static_cast<SoundId>(77));
     audio.setMuted(true);
     EXPECT_TRUE(audio.muted());
-    audio.play(Sound::Diamond);
+    audio.play(s);
     audio.setMuted(false);
     EXPECT_FALSE(audio.muted());
 }

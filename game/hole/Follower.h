@@ -1,0 +1,22 @@
+#pragma once
+// The follower: every frame it turns towards its target in the horizontal plane (at most
+// 300 degrees a second) and walks forward along its own facing, faster the farther
+// behind it is. Its pace scales with the speed value of the game manager, the value the
+// speed upgrade raises.
+#include "platform/engine/GameObject.h"
+
+namespace game {
+
+class Follower : public pg::BehaviourT<Follower> {
+public:
+    pg::GameObject* Player = nullptr;  // the target
+
+    static constexpr float kTurnDegreesPerSecond = 15.0f * 20.0f;
+    // Forward speed at distance d for a given speed value: 0 closer than 0.2, else the
+    // distances 0.1..0.8 mapped linearly onto 0..speed value, not clamped above.
+    static float speedAt(float distance, float speedValue);
+
+    void update() override;
+};
+
+}  // namespace game
