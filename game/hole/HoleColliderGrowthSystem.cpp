@@ -28,23 +28,15 @@ void HoleColliderGrowthSystem::onCreate() {
 
 void HoleColliderGrowthSystem::onUpdate() {
     if (!GameManager::instance) return;
-    auto ecb = m_EndSimulationEcbSystem->createCommandBuffer().asParallelWriter();
+    pg::ecs::EntityCommandBuffer& ecb = m_EndSimulationEcbSystem->createCommandBuffer();
     const float holeSize = GameManager::instance->holeSize;
     query_.toEntityArray(entities_);
     auto& em = entityManager();
-    const auto& entities = entities_;
-    dependency = pg::ecs::Jobs::parallelFor(
-        entities.size(), 16,
-        [&em, &entities, ecb, holeSize](std::size_t begin, std::size_t end) mutable {
-            for (std::size_t i = begin; i < end; ++i) {
-                pg::ecs::Entity e = entities[i];
-                const PhysicsCollider& current = em.getComponent<PhysicsCollider>(e);
-                if (current.type != pg::physics::ShapeType::Cylinder) continue;
-                ecb.setComponent(static_cast<int>(e.index), e, resized(current, holeSize));
-            }
-        },
-        dependency);
-    m_EndSimulationEcbSystem->addJobHandleForProducer(dependency);
+    for (pg::ecs::Entity e : entities_) {
+        const PhysicsCollider& current = em.getComponent<PhysicsCollider>(e);
+        if (current.type != pg::physics::ShapeType::Cylinder) continue;
+        ecb.setComponent(e, resized(current, holeSize));
+    }
 }
 
 }  // namespace game
