@@ -20,7 +20,6 @@
 #include "app/Signals.h"
 #include "app/SoundCues.h"
 #include "game/Startup.h"
-#include "game/flow/GameManager.h"
 #include "game/meta/FPSCounter.h"
 #include "platform/audio/Audio.h"
 #include "platform/ecs/World.h"
@@ -295,7 +294,6 @@ int runHeadless(const Options& o) {
     long long lastFrame = o.frames;
     if (capturing) lastFrame = lastFrame < 0 ? o.captureFrame : std::min(lastFrame, o.captureFrame);
     bool captured = false, reachedCapture = false;
-    std::uint64_t lastManager = 0;
     for (; lastFrame < 0 || frame < lastFrame; ++frame) {
         if (o.autoplay) autoplay.drive(input);
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
@@ -318,11 +316,7 @@ int runHeadless(const Options& o) {
             }
         }
         // Every run opens on its start screen; the first tap starts play.
-        if (game::GameManager::instance &&
-            game::GameManager::instance->gameObject()->id() != lastManager) {
-            lastManager = game::GameManager::instance->gameObject()->id();
-            input.tap(tapPoint);
-        }
+        if (tracker.runStarted()) input.tap(tapPoint);
         if (tracker.runEnded()) {
             if (tracker.endedRuns() >= o.runs) {
                 ++frame;
@@ -421,7 +415,6 @@ int runWindow(const Options& o) {
 
     RunTracker tracker;
     Autoplay autoplay;
-    std::uint64_t lastManager = 0;
     double sinceEnd = 0.0;  // demo: seconds since the run ended
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -440,15 +433,12 @@ int runWindow(const Options& o) {
             if (o.autoplay) autoplay.drive(script);
             pg::Engine::frame(split.step);
             tracker.afterFrame();
+            cues.afterFrame();
             if (o.autoplay) {
                 // The demo taps to start each run and to go on a second after its end.
                 const pg::Vec2 tap(pg::Screen::width() * 0.5f,
                                    pg::Screen::height() * (820.0f / 960.0f));
-                if (game::GameManager::instance &&
-                    game::GameManager::instance->gameObject()->id() != lastManager) {
-                    lastManager = game::GameManager::instance->gameObject()->id();
-                    script.tap(tap);
-                }
+                if (tracker.runStarted()) script.tap(tap);
                 const double before = sinceEnd;
                 sinceEnd = tracker.runEnded() ? sinceEnd + split.step : 0.0;
                 if (before < 1.0 && sinceEnd >= 1.0) script.tap(tap);
@@ -466,7 +456,6 @@ int runWindow(const Options& o) {
             bool full = (SDL_GetWindowFlags(window->handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             SDL_SetWindowFullscreen(window->handle(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
-        cues.afterFrame();
         // Without vertical sync a frame still takes at least 1/120 s.
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
         if (spent < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 120.0 - spent) * 1000.0));

@@ -34,10 +34,9 @@ float laneX(int bin) {
 }  // namespace
 
 void Autoplay::drive(pg::ScriptedInput& input) {
-    using game::GameManager;
-    GameManager* gm = GameManager::instance;
     pg::Scene* scene = pg::SceneManager::activeScene();
-    if (!gm || !scene || !gm->isGameStarted || GameManager::isGameEnd || !gm->HoleMask) {
+    const game::GameManager* gm = game::GameManager::in(scene);
+    if (!gm || !gm->run().started || gm->run().ending || !gm->links().holeMask) {
         // Between runs it forgets its aim: each run is played as if it were the first.
         if (holding_) input.release();
         holding_ = false;
@@ -45,8 +44,8 @@ void Autoplay::drive(pg::ScriptedInput& input) {
         targetX_ = kCentre;
         return;
     }
-    const pg::Vec3 hole = gm->HoleMask->transform().position();
-    const float reach = std::max(0.3f, gm->holeSize * 0.5f);
+    const pg::Vec3 hole = gm->links().holeMask->transform().position();
+    const float reach = std::max(0.3f, gm->run().holeSize * 0.5f);
 
     // What can still be swallowed: crowd characters on the ground, and scene objects that
     // score themselves (a diamond grows the hole the most).

@@ -1,6 +1,6 @@
 #pragma once
-// Follows the runs of a session from the game's static flags: when each run ends and how,
-// for the headless restarts and the --summary lines.
+// Follows the runs of a session from the active scene's game manager and its events: when
+// each run begins, when it ends and how, for the headless restarts and the --summary lines.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +13,8 @@ class RunTracker {
 public:
     // Call after every frame.
     void afterFrame();
+    // The frame just played loaded a new run (its start screen).
+    bool runStarted() const { return newRun_; }
     bool runEnded() const { return ended_; }
     long long framesSinceEnd() const { return framesSinceEnd_; }
     int endedRuns() const { return endedRuns_; }
@@ -22,6 +24,7 @@ public:
 
 private:
     std::uint64_t manager_ = 0;  // object id: addresses are reused across runs
+    bool newRun_ = false;
     bool ended_ = false;
     std::string result_ = "unfinished";
     long long frames_ = 0;

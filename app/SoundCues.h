@@ -1,7 +1,7 @@
 #pragma once
-// Plays the game's sound effects by watching the game-flow state after each frame, so the
-// game's own code needs no sound calls: the score rising is a swallow, the run's diamonds
-// rising a diamond, and the two end flags the level complete and the game over.
+// Plays the game's sound effects from the run's events after each engine frame, so the
+// game's own code needs no sound calls: a diamond counted, a swallow, the level complete
+// and the game over.
 #include <cstdint>
 
 #include "app/GameSounds.h"
@@ -13,18 +13,20 @@ class SoundCues {
     // Registers the game's sounds with `audio`.
     explicit SoundCues(pg::audio::Audio& audio)
         : audio_(audio), sounds_(GameSounds::registerWith(audio)) {}
+    // Call after every engine frame (each step of a slow frame too): it reads that frame's
+    // events.
     void afterFrame();
+
+    // Swallows closer together than this play as one sound; a swallow this long after the
+    // one before starts the rising pitch again (seconds of real time).
+    static constexpr double kMergeGap = 4.5 / 60.0;
+    static constexpr double kStreakGap = 30.5 / 60.0;
 
   private:
     pg::audio::Audio& audio_;
     GameSounds sounds_;
-    const void* manager_ = nullptr;
-    int score_ = 0;
-    int diamonds_ = 0;
-    bool gameOver_ = false;
-    bool complete_ = false;
-    std::uint64_t lastSwallowFrame_ = 0;
-    std::uint64_t frame_ = 0;
+    std::uint64_t manager_ = 0;  // object id: addresses are reused across runs
+    double lastSwallow_ = -1.0e9;
     int swallowStreak_ = 0;
 };
 

@@ -236,9 +236,9 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
         int caughtEarlier = swallowedCharacters();
         for (int i = 0; i < kWindowFrames && session.playing(); ++i) {
             pg::Scene* scene = pg::SceneManager::activeScene();
-            game::GameManager* gm = game::GameManager::instance;
+            const game::GameManager* gm = game::GameManager::in(scene);
             const std::size_t objectsBefore = scene->objectCount();
-            const int scoreBefore = gm->score, diedBefore = gm->nbDie;
+            const int scoreBefore = gm->run().score, diedBefore = gm->run().swallowed;
             const int swallowedBefore = swallowedCharacters();
             session.prepare();
             const int mark = allocationTraceMark();
@@ -249,11 +249,12 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
             const std::uint64_t a1 = allocationCount();
             session.after();
             scene = pg::SceneManager::activeScene();
-            gm = game::GameManager::instance;
+            gm = game::GameManager::in(scene);
             // A character caught in the frame before is still news: its new collider
             // reaches the physics world in this frame's build.
             const bool quiet = scene->objectCount() == objectsBefore && gm &&
-                               gm->score == scoreBefore && gm->nbDie == diedBefore &&
+                               gm->run().score == scoreBefore &&
+                               gm->run().swallowed == diedBefore &&
                                swallowedCharacters() == swallowedBefore &&
                                caughtEarlier == swallowedBefore;
             caughtEarlier = swallowedBefore;

@@ -45,7 +45,8 @@ public:
             made += left >= 16 ? spawner->generateGroupArmy(4, 4, at, spawner->convertedEntity, 1)
                                : spawner->generateGroupArmy(left, 1, at, spawner->convertedEntity, 1);
         }
-        if (game::GameManager::instance) game::GameManager::instance->totalCharacters += made;
+        if (game::GameManager* gm = game::GameManager::in(gameObject()->scene()))
+            gm->addCharacters(made);
         if (game::FigureManager* manager = game::FigureManager::instance.get())
             manager->createMatrices(made, {});
     }
@@ -102,7 +103,7 @@ void GameSession::prepare() {
 }
 
 void GameSession::after() {
-    game::GameManager* gm = game::GameManager::instance;
+    const game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
     // Every run opens on its start screen; the first tap starts play.
     if (gm && gm->gameObject()->id() != manager_) {
         manager_ = gm->gameObject()->id();
@@ -124,9 +125,8 @@ void GameSession::loadAndWarmUp(int warmupFrames) {
 }
 
 bool GameSession::playing() const {
-    game::GameManager* gm = game::GameManager::instance;
-    return gm && gm->isGameStarted && !game::GameManager::isGameEnd &&
-           !game::GameManager::gameOver && !game::GameManager::levelCompleted;
+    const game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
+    return gm && gm->run().started && !gm->run().ending && !gm->run().ended();
 }
 
 int GameSession::characters() const {

@@ -84,7 +84,7 @@ int CrowdSpawner::spawnLevel() {
     }
     count += generateGroupArmy(5, 5, Vec3(0.0f), convertedEntity, 1);
 
-    if (GameManager::instance) GameManager::instance->totalCharacters += count;
+    if (GameManager* gm = GameManager::in(gameObject()->scene())) gm->addCharacters(count);
     if (FigureManager* manager = FigureManager::instance.get())
         manager->createMatrices(count, level2Figures);
     return count;

@@ -26,7 +26,7 @@ void FigureLink::onCreate() {
 }
 
 void FigureLink::onUpdate() {
-    if (GameManager::gameOver) return;
+    if (game && game->run().gameOver) return;
     if (!init) {
         query = waitQuery_;
         if (query.calculateEntityCount() > kMinCrowd) init = true;
@@ -53,16 +53,11 @@ void FigureLink::onUpdate() {
 
     auto& figures = FigureManager::figures;
     auto& animators = FigureManager::animators;
-    GameManager* gm = GameManager::instance;
     for (std::size_t i = 0; i < count; ++i) {
         if (indexsRemove_[i] == 1 && i < figures.size()) {
             if (pg::GameObject* figure = figures[i].get()) {
                 const int kind = figure->name() == kLevel2FigureName ? 2 : 1;
-                if (gm) {
-                    gm->nbDie += 1;
-                    gm->scoreCharacter(figure->transform().position(), kind);
-                    gm->addInk();
-                }
+                if (game) game->catchCharacter(figure->transform().position(), kind);
                 figure->scene()->destroy(figure);
             }
         }

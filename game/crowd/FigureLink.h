@@ -20,6 +20,8 @@ class Transform;
 
 namespace game {
 
+class GameManager;
+
 // One invocation per figure index over the transform-access list. Reads only its own
 // elements of the four entity arrays and writes only its own flags and figure.
 struct MoveFiguresJob {
@@ -45,6 +47,9 @@ class FigureLink : public pg::ecs::SystemBase {
 
     bool init = false;
     pg::ecs::EntityQuery query;
+    // The run the fallen are scored into, set by the scene that owns it; with none the
+    // figures still follow their entities.
+    GameManager* game = nullptr;
 
     void onCreate() override;
     void onUpdate() override;

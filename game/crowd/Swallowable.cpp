@@ -18,11 +18,11 @@ void Swallowable::update() {
         return;
     }
 
-    GameManager* gm = GameManager::instance;
+    GameManager* gm = GameManager::in(obj->scene());
     if (!gm) return;
     const bool bonusKind = type == kDiamond || type == kBonusPrize;
     const bool deepEnough =
-        bonusKind ? (p.y < kBonusDepth && gm->isBonusEnd) : p.y < kOrdinaryDepth;
+        bonusKind ? (p.y < kBonusDepth && gm->run().inBonusZone) : p.y < kOrdinaryDepth;
     if (!deepEnough) return;
     isValid = true;
     gm->scoreObject(p, type);

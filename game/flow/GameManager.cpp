@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "game/Startup.h"
@@ -35,7 +36,17 @@ int saturatingAdd(int a, int b) {
     if (!__builtin_add_overflow(a, b, &r)) return r;
     return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
 }
+// The scene's game manager, for `GameManager::in`.
+struct SceneRun {
+    GameManager* manager = nullptr;
+};
 }  // namespace
+
+GameManager* GameManager::in(const pg::Scene* scene) {
+    if (!scene) return nullptr;
+    const SceneRun* owner = scene->service<SceneRun>();
+    return owner ? owner->manager : nullptr;
+}
 
 int GameManager::nextLevelIndex(int level) {
     // Past the largest level the numbering starts again at level 1, whose layout is the
@@ -52,35 +63,39 @@ pg::Color GameManager::rgb255(int r, int g, int b) {
 
 void GameManager::awake() {
     pg::SocialSdk::initialize(pg::SocialSdk::defaultAppId(), "en_US");
-    instance = this;
+    pg::Scene* scene = gameObject()->scene();
+    if (auto* owner = scene->service<SceneRun>())
+        owner->manager = this;
+    else
+        scene->setService(std::make_unique<SceneRun>(SceneRun{this}));
     pg::Time::setTimeScale(1.0f);
-    speedBase = 1.7f;
+    run_.speedBase = 1.7f;
 
     // A stored level below 1 (a damaged or hand-edited store) would index the theme cycle
     // and the seed tables out of range: it plays as level 1.
     currentLevelIndex = std::max(1, pg::PlayerPrefs::getInt("CurrentLevelIndex", 1));
-    score = pg::PlayerPrefs::getInt("Score", 0);
-    bestScore = pg::PlayerPrefs::getInt("BestScore", 0);
-    diamonds = pg::PlayerPrefs::getInt("NbDiams", 0);
-    maxHoleLvl = pg::PlayerPrefs::getInt("MaxHoleLvl", 10);
-    nbEntityEat = pg::PlayerPrefs::getInt("NbBonus", 0);
+    run_.score = pg::PlayerPrefs::getInt("Score", 0);
+    run_.bestScore = pg::PlayerPrefs::getInt("BestScore", 0);
+    run_.bankedDiamonds = pg::PlayerPrefs::getInt("NbDiams", 0);
+    run_.maxHoleLevel = pg::PlayerPrefs::getInt("MaxHoleLvl", 10);
+    run_.bonusCount = pg::PlayerPrefs::getInt("NbBonus", 0);
 
-    setText(bigleveltext, "LEVEL " + std::to_string(currentLevelIndex));
-    setText(diamondsText, std::to_string(diamonds));
-    setText(scoreText, std::to_string(score));
-    setText(bestScoreText, "BEST : " + std::to_string(bestScore));
-    setText(currentLevelText, std::to_string(currentLevelIndex));
-    setText(nextLevelText, std::to_string(nextLevelIndex(currentLevelIndex)));
+    setText(links_.bigLevelText, "LEVEL " + std::to_string(currentLevelIndex));
+    setText(links_.diamondsText, std::to_string(run_.bankedDiamonds));
+    setText(links_.scoreText, std::to_string(run_.score));
+    setText(links_.bestScoreText, "BEST : " + std::to_string(run_.bestScore));
+    setText(links_.currentLevelText, std::to_string(currentLevelIndex));
+    setText(links_.nextLevelText, std::to_string(nextLevelIndex(currentLevelIndex)));
 
-    gameOver = false;
-    levelCompleted = false;
-    isGameEnd = false;
-    isGameStarted = false;
+    run_.gameOver = false;
+    run_.levelComplete = false;
+    run_.ending = false;
+    run_.started = false;
 
-    savedInk = pg::PlayerPrefs::getFloat("SaveencreAmount", 0.0f);
-    savedHoleLevel = pg::PlayerPrefs::getInt("SaveencreLvlHole", 2);
-    speedLvl = static_cast<float>(pg::PlayerPrefs::getInt("SpeedLvl", 10));
-    runDiamonds = 0;
+    run_.savedInk = pg::PlayerPrefs::getFloat("SaveencreAmount", 0.0f);
+    run_.savedHoleLevel = pg::PlayerPrefs::getInt("SaveencreLvlHole", 2);
+    run_.speedLevel = static_cast<float>(pg::PlayerPrefs::getInt("SpeedLvl", 10));
+    run_.runDiamonds = 0;
 
     // Spawn check: a playerBody entity already present means the player exists.
     if (auto* world = pg::ecs::World::defaultGameObjectInjectionWorld()) {
@@ -88,21 +103,20 @@ void GameManager::awake() {
                      .createQuery<PlayerBodyTag, pg::ecs::Translation>();
         if (q.calculateEntityCount() > 0) return;
     }
-    pg::Scene* scene = gameObject()->scene();
-    if (Player) scene->instantiate(*Player, Vec3(19.12f, -0.5552893f, -5.05f), pg::identityQuat());
-    if (Hole) scene->instantiate(*Hole, Vec3(0.0f), pg::identityQuat());
+    if (links_.playerTemplate) scene->instantiate(*links_.playerTemplate, Vec3(19.12f, -0.5552893f, -5.05f), pg::identityQuat());
+    if (links_.holeTemplate) scene->instantiate(*links_.holeTemplate, Vec3(0.0f), pg::identityQuat());
 }
 
 void GameManager::start() {
-    ink.emplace();
-    ink->holeLevel = savedHoleLevel;
-    ink->amount = savedInk;
+    ink_.emplace();
+    ink_->holeLevel = run_.savedHoleLevel;
+    ink_->amount = run_.savedInk;
 
-    end = gameObject()->scene()->findWithTag("End");
-    if (HoleMask && end) {
-        float d = glm::distance(HoleMask->transform().position(), end->transform().position());
-        maxDistance = d;
-        currentDistance = d;
+    end_ = gameObject()->scene()->findWithTag("End");
+    if (links_.holeMask && end_) {
+        float d = glm::distance(links_.holeMask->transform().position(), end_->transform().position());
+        run_.maxDistance = d;
+        run_.currentDistance = d;
     }
 
     pg::Analytics::initialize();
@@ -110,71 +124,72 @@ void GameManager::start() {
                                     std::to_string(currentLevelIndex));
 
     startCoroutine(changeSize());
-    startCoroutine(LerpFunction(realSize, 0.1f));
+    startCoroutine(LerpFunction(run_.targetSize, 0.1f));
 }
 
 void GameManager::onDestroy() {
-    if (instance == this) instance = nullptr;
+    if (auto* owner = gameObject()->scene()->service<SceneRun>(); owner && owner->manager == this)
+        owner->manager = nullptr;
 }
 
 // --- Frame loop and end conditions --------------------------------------------------
 
 void GameManager::update() {
     bool tap = pg::Input::getMouseButtonDown(0);
-    if (tap && (levelCompleted || gameOver)) {
+    if (tap && (run_.levelComplete || run_.gameOver)) {
         restart();
         return;
     }
-    if (gameOver) return;
-    if (isGameEnd) return;
+    if (run_.gameOver) return;
+    if (run_.ending) return;
 
-    if (holeSize < 0.02f && !isBonusEnd)
+    if (run_.holeSize < 0.02f && !run_.inBonusZone)
         startCoroutine(goGameOverPopup());
-    else if (holeSize < 0.12f && isBonusEnd)
+    else if (run_.holeSize < 0.12f && run_.inBonusZone)
         startCoroutine(goLevelCompletePopup());
 
     followHole();
 
-    if (holeSize > 0.0f) {
-        Vec3 s(holeSize);
-        if (HoleMask) HoleMask->transform().setLocalScale(s);
-        if (holeForObj) holeForObj->transform().setLocalScale(s);
+    if (run_.holeSize > 0.0f) {
+        Vec3 s(run_.holeSize);
+        if (links_.holeMask) links_.holeMask->transform().setLocalScale(s);
+        if (links_.holeForObjects) links_.holeForObjects->transform().setLocalScale(s);
     }
 
     changeSizeUpdate();
 
-    if (!isBonusActive && bonusSlider)
-        bonusSlider->value = static_cast<float>(nbEntityEat) / bonusThreshold;
+    if (!run_.bonusActive && links_.bonusSlider)
+        links_.bonusSlider->value = static_cast<float>(run_.bonusCount) / run_.bonusThreshold;
 
-    if (HoleMask && end) {
-        float d = glm::distance(HoleMask->transform().position(), end->transform().position());
-        if (d < currentDistance) currentDistance = d;
-        if (sliderProgressLevel)
-            sliderProgressLevel->value = (100.0f - currentDistance * 100.0f / maxDistance) / 100.0f;
-        if (HoleMask->transform().position().z > end->transform().position().z) {
-            isBonusEnd = true;
-            setActive(bonusText, true);
+    if (links_.holeMask && end_) {
+        float d = glm::distance(links_.holeMask->transform().position(), end_->transform().position());
+        if (d < run_.currentDistance) run_.currentDistance = d;
+        if (links_.levelProgress)
+            links_.levelProgress->value = (100.0f - run_.currentDistance * 100.0f / run_.maxDistance) / 100.0f;
+        if (links_.holeMask->transform().position().z > end_->transform().position().z) {
+            run_.inBonusZone = true;
+            setActive(links_.bonusText, true);
         }
     }
 }
 
 void GameManager::followHole() {
     pg::GameObject* slider = gameObject()->scene()->findWithTag("holeslider");
-    if (!slider || !HoleMask) return;
-    HoleMask->transform().setPosition(slider->transform().position());
+    if (!slider || !links_.holeMask) return;
+    links_.holeMask->transform().setPosition(slider->transform().position());
     if (pg::Camera* cam = pg::Camera::main()) {
         pg::Transform& ct = cam->gameObject()->transform();
         Vec3 p = ct.position();
-        ct.setPosition(Vec3(p.x, p.y, HoleMask->transform().position().z - 5.5f));
+        ct.setPosition(Vec3(p.x, p.y, links_.holeMask->transform().position().z - 5.5f));
     }
 }
 
 float GameManager::shrinkStep() const {
-    if (isBonusEnd) return 4.8f;
-    if (holeSize > 2.4f) return 3.0f;
-    if (holeSize > 2.0f) return 2.0f;
-    if (holeSize > 1.0f) return 1.3f;
-    if (static_cast<double>(holeSize) > 0.9) return 0.7f;
+    if (run_.inBonusZone) return 4.8f;
+    if (run_.holeSize > 2.4f) return 3.0f;
+    if (run_.holeSize > 2.0f) return 2.0f;
+    if (run_.holeSize > 1.0f) return 1.3f;
+    if (static_cast<double>(run_.holeSize) > 0.9) return 0.7f;
     return 0.5f;
 }
 
@@ -182,24 +197,24 @@ void GameManager::changeSizeUpdate() {
     // One tick per 0.1 s of scaled time. The time that runs past a tick counts towards the
     // next one, and a long frame may hold several ticks, so the hole shrinks at the same
     // rate whatever the frame time.
-    shrinkClock += pg::Time::deltaTime();
-    while (static_cast<double>(shrinkClock) > 0.1) {
-        sizeCounter -= shrinkStep();
-        shrinkClock -= kShrinkTick;
+    run_.shrinkClock += pg::Time::deltaTime();
+    while (static_cast<double>(run_.shrinkClock) > 0.1) {
+        run_.sizeCounter -= shrinkStep();
+        run_.shrinkClock -= kShrinkTick;
     }
 }
 
 // --- Swallow scoring and hole growth ------------------------------------------------
 
 pg::GameObject* GameManager::makeLabel(Vec3 position) {
-    if (!pfPoint) return nullptr;
+    if (!links_.scoreLabel) return nullptr;
     Vec3 at(position.x, -0.6f, (position.z + 0.2f) + 0.4f);
-    return gameObject()->scene()->instantiate(*pfPoint, at, pg::identityQuat());
+    return gameObject()->scene()->instantiate(*links_.scoreLabel, at, pg::identityQuat());
 }
 
 void GameManager::scoreCharacter(Vec3 position, int type) {
-    if (gameOver || levelCompleted) {
-        setText(scoreText, std::to_string(score));
+    if (run_.gameOver || run_.levelComplete) {
+        setText(links_.scoreText, std::to_string(run_.score));
         return;
     }
     int points = saturatingAdd(currentLevelIndex, type == 2 ? 11 : 1);
@@ -215,15 +230,27 @@ void GameManager::scoreCharacter(Vec3 position, int type) {
             label->transform().setLocalScale(Vec3(0.9f));
         }
     }
-    score = saturatingAdd(score, points);
-    setText(scoreText, std::to_string(score));
-    sizeCounter += 1.0f;
-    if (!isBonusActive) nbEntityEat = saturatingAdd(nbEntityEat, 1);
+    run_.score = saturatingAdd(run_.score, points);
+    setText(links_.scoreText, std::to_string(run_.score));
+    run_.sizeCounter += 1.0f;
+    if (!run_.bonusActive) run_.bonusCount = saturatingAdd(run_.bonusCount, 1);
+    addEvent({RunEventKind::CharacterCaught, type, points, 0, false, position});
+}
+
+void GameManager::catchCharacter(Vec3 position, int type) {
+    run_.swallowed += 1;
+    scoreCharacter(position, type);
+    addInk();
+}
+
+void GameManager::setBankedDiamonds(int diamonds) {
+    run_.bankedDiamonds = diamonds;
+    setText(links_.diamondsText, std::to_string(diamonds));
 }
 
 void GameManager::scoreObject(Vec3 position, int type) {
-    if (gameOver || levelCompleted) {
-        setText(scoreText, std::to_string(score));
+    if (run_.gameOver || run_.levelComplete) {
+        setText(links_.scoreText, std::to_string(run_.score));
         return;
     }
     pg::GameObject* label = makeLabel(position);
@@ -252,10 +279,13 @@ void GameManager::scoreObject(Vec3 position, int type) {
             break;
     }
     if (text) text->text = std::to_string(points);
-    score = saturatingAdd(score, points);
-    setText(scoreText, std::to_string(score));
-    sizeCounter += grow;
-    runDiamonds += diamondsFound;
+    run_.score = saturatingAdd(run_.score, points);
+    setText(links_.scoreText, std::to_string(run_.score));
+    run_.sizeCounter += grow;
+    run_.runDiamonds += diamondsFound;
+    addEvent({RunEventKind::ObjectScored, type, points, 0, false, position});
+    if (diamondsFound > 0)
+        addEvent({RunEventKind::DiamondCounted, type, 0, run_.runDiamonds, false, position});
 }
 
 float GameManager::inkAmountFor(int holeLevel) {
@@ -263,14 +293,14 @@ float GameManager::inkAmountFor(int holeLevel) {
 }
 
 void GameManager::addInk() {
-    if (ink) ink->add(inkAmountFor(ink->holeLevel));
+    if (ink_) ink_->add(inkAmountFor(ink_->holeLevel));
 }
 
 // --- Hole size animations -----------------------------------------------------------
 
 pg::Routine GameManager::changeSize() {
     for (;;) {
-        realSize = sizeCounter / sizeCounterScale;
+        run_.targetSize = run_.sizeCounter / run_.sizeCounterScale;
         co_await pg::nextFrame();
     }
 }
@@ -279,36 +309,36 @@ pg::Routine GameManager::LerpFunction(float target, float period) {
     if (!(period > 0.0f)) {
         // No segment length to move over: the hole takes each target as it comes.
         for (;;) {
-            holeSize = realSize;
+            run_.holeSize = run_.targetSize;
             co_await pg::nextFrame();
         }
     }
     float elapsed = 0.0f;
-    float startValue = holeSize;
+    float startValue = run_.holeSize;
     for (;;) {
         while (elapsed < period) {
             float f = std::clamp(elapsed / period, 0.0f, 1.0f);
-            holeSize = startValue + (target - startValue) * f;
+            run_.holeSize = startValue + (target - startValue) * f;
             elapsed += pg::Time::deltaTime();
             co_await pg::nextFrame();
         }
         // The segment ended inside the last frame: the next one began at that moment, not
         // at the frame's end, so the hole follows its target at one pace at any frame time.
-        holeSize = target;
+        run_.holeSize = target;
         elapsed -= period;
         startValue = target;
-        target = realSize;
+        target = run_.targetSize;
     }
 }
 
 void GameManager::pulseStep(Vec3 startScale, Vec3 endScale, float t) {
     float s = std::clamp(t, 0.0f, 1.0f);
     Vec3 v = startScale + (endScale - startScale) * s;
-    if (HoleMask) {
-        HoleMask->transform().setLocalScale(v);
-        holeSize = HoleMask->transform().localScale().x;
+    if (links_.holeMask) {
+        links_.holeMask->transform().setLocalScale(v);
+        run_.holeSize = links_.holeMask->transform().localScale().x;
     }
-    if (holeForObj) holeForObj->transform().setLocalScale(v);
+    if (links_.holeForObjects) links_.holeForObjects->transform().setLocalScale(v);
 }
 
 // The pulses move the scale by the fraction t (in seconds, clamped to 0..1) of the way
@@ -316,15 +346,15 @@ void GameManager::pulseStep(Vec3 startScale, Vec3 endScale, float t) {
 // exactly there, so a pulse covers the same part of the way at any frame time.
 
 pg::Routine GameManager::ScaleHole() {
-    Vec3 startScale(holeSize);
+    Vec3 startScale(run_.holeSize);
     float factor = 1.25f;
-    if (holeSize > 2.0f)
+    if (run_.holeSize > 2.0f)
         factor = 1.07f;
-    else if (holeSize > 1.8f)
+    else if (run_.holeSize > 1.8f)
         factor = 1.13f;
-    else if (holeSize > 1.5f)
+    else if (run_.holeSize > 1.5f)
         factor = 1.15f;
-    else if (holeSize > 1.2f)
+    else if (run_.holeSize > 1.2f)
         factor = 1.17f;
     Vec3 endScale = startScale * factor;
     float t = 0.0f;
@@ -336,7 +366,7 @@ pg::Routine GameManager::ScaleHole() {
 }
 
 pg::Routine GameManager::ScaleHoleDiams() {
-    Vec3 startScale(holeSize);
+    Vec3 startScale(run_.holeSize);
     Vec3 endScale = startScale * 1.7f;
     float t = 0.0f;
     float carried = 0.0f;
@@ -358,10 +388,10 @@ pg::Routine GameManager::DecreaseHole(float carried) {
     // A chain of pulses: each samples the size at its start; the time the last step of one
     // ran past its end counts towards the next.
     for (;;) {
-        Vec3 startScale(holeSize);
+        Vec3 startScale(run_.holeSize);
         Vec3 endScale = startScale * 0.9f;
-        if (static_cast<double>(holeSize) < 0.6) endScale = startScale * (holeSize - 0.1f);
-        if (isBonusEnd) endScale = startScale * 0.6f;
+        if (static_cast<double>(run_.holeSize) < 0.6) endScale = startScale * (run_.holeSize - 0.1f);
+        if (run_.inBonusZone) endScale = startScale * 0.6f;
         float t = carried;
         carried = 0.0f;
         for (;;) {
@@ -380,10 +410,10 @@ pg::Routine GameManager::DecreaseHole(float carried) {
 // --- End-of-level panels, bonus and restart -----------------------------------------
 
 pg::Routine GameManager::goGameOverPopup() {
-    isGameEnd = true;
-    setActive(bonusText, false);
+    run_.ending = true;
+    setActive(links_.bonusText, false);
     pg::Analytics::progressionEvent(pg::ProgressionStatus::Fail, "lvl",
-                                    std::to_string(currentLevelIndex), score);
+                                    std::to_string(currentLevelIndex), run_.score);
     {
         // The end-of-run keys land together or not at all.
         pg::PrefsBatch batch;
@@ -391,60 +421,64 @@ pg::Routine GameManager::goGameOverPopup() {
         pg::PlayerPrefs::setFloat("SaveencreAmount", 0.0f);
         pg::PlayerPrefs::setInt("SaveencreLvlHole", 2);
         pg::PlayerPrefs::setInt("NbBonus", 0);
-        if (score > bestScore) {
-            bestScore = score;
-            pg::PlayerPrefs::setInt("BestScore", score);
+        if (run_.score > run_.bestScore) {
+            run_.bestScore = run_.score;
+            pg::PlayerPrefs::setInt("BestScore", run_.score);
         }
         batch.commit();
     }
-    setText(gameOverscoreText, std::to_string(score));
-    setText(gameOverbestScoreText, std::to_string(bestScore));
-    setActive(gameOverPanel, true);
-    gameOver = true;
+    setText(links_.gameOverScoreText, std::to_string(run_.score));
+    setText(links_.gameOverBestScoreText, std::to_string(run_.bestScore));
+    setActive(links_.gameOverPanel, true);
+    run_.gameOver = true;
+    addEvent({RunEventKind::RunEnded, 0, 0, 0, true, Vec3(0.0f)});
     pg::Time::setTimeScale(0.0f);
     co_await pg::seconds(0.5f);
 }
 
 pg::Routine GameManager::goLevelCompletePopup() {
-    setActive(bonusText, false);
-    setText(runDiamondsText, "+" + std::to_string(runDiamonds));
-    isGameEnd = true;
+    setActive(links_.bonusText, false);
+    setText(links_.runDiamondsText, "+" + std::to_string(run_.runDiamonds));
+    run_.ending = true;
     pg::Analytics::progressionEvent(pg::ProgressionStatus::Complete, "lvl",
-                                    std::to_string(currentLevelIndex), score);
+                                    std::to_string(currentLevelIndex), run_.score);
     {
         // The panel's reward effect banks the run's diamonds as the panel shows: inside the
         // batch, so that they land with the level moving on (a kill between the two would
         // otherwise keep the diamonds and replay the level that earned them).
         pg::PrefsBatch batch;
-        setActive(completeLevelPanel, true);
-        pg::PlayerPrefs::setInt("Score", score);
+        setActive(links_.completeLevelPanel, true);
+        pg::PlayerPrefs::setInt("Score", run_.score);
         pg::PlayerPrefs::setInt("CurrentLevelIndex", nextLevelIndex(currentLevelIndex));
-        pg::PlayerPrefs::setFloat("SaveencreAmount", ink ? ink->amount : 0.0f);
-        pg::PlayerPrefs::setInt("SaveencreLvlHole", ink ? ink->holeLevel : 2);
-        pg::PlayerPrefs::setInt("NbBonus", nbEntityEat);
+        pg::PlayerPrefs::setFloat("SaveencreAmount", ink_ ? ink_->amount : 0.0f);
+        pg::PlayerPrefs::setInt("SaveencreLvlHole", ink_ ? ink_->holeLevel : 2);
+        pg::PlayerPrefs::setInt("NbBonus", run_.bonusCount);
         batch.commit();
     }
-    setActive(firework, true);
-    levelCompleted = true;
+    setActive(links_.firework, true);
+    run_.levelComplete = true;
+    addEvent({RunEventKind::RunEnded, 0, 0, 0, false, Vec3(0.0f)});
     co_await pg::seconds(0.5f);
 }
 
 pg::Routine GameManager::startBonus() {
-    setActive(tapBonus, true);
-    setActive(VortexEffect, true);
-    if (img) img->color = rgb255(255, 173, 0);
+    addEvent({RunEventKind::BonusStarted, 0, 0, 0, false, Vec3(0.0f)});
+    setActive(links_.tapBonus, true);
+    setActive(links_.vortexEffect, true);
+    if (links_.bonusIcon) links_.bonusIcon->color = rgb255(255, 173, 0);
     float normalized = 0.0f;
     const float duration = 9.0f;
     do {
-        if (bonusSlider) bonusSlider->value = 1.0f - normalized;
+        if (links_.bonusSlider) links_.bonusSlider->value = 1.0f - normalized;
         normalized += pg::Time::deltaTime() / duration;
         co_await pg::nextFrame();
     } while (!(normalized > 1.0f));
-    isBonusActive = false;
-    nbEntityEat = 0;
-    setActive(tapBonus, false);
-    setActive(VortexEffect, false);
-    if (img) img->color = rgb255(53, 0, 108);
+    run_.bonusActive = false;
+    run_.bonusCount = 0;
+    setActive(links_.tapBonus, false);
+    setActive(links_.vortexEffect, false);
+    if (links_.bonusIcon) links_.bonusIcon->color = rgb255(53, 0, 108);
+    addEvent({RunEventKind::BonusEnded, 0, 0, 0, false, Vec3(0.0f)});
 }
 
 void GameManager::restart() { restartGame(); }

@@ -1,12 +1,16 @@
 #pragma once
-// The game-flow singleton of "GameScene": the run's state and its persistence, the frame
-// loop and the end conditions, scoring, the hole-size routines, the end-of-level
-// sequences and the restart. Other subsystems reach it through `instance` and the static
-// flags, which outlive a scene load.
+// The game-flow behaviour of "GameScene": it owns the run (a `RunState` and this frame's
+// `RunEvents`), restores it from the store and saves it, runs the frame loop and the end
+// conditions, scores, keeps the hole size, plays the end-of-level sequences and restarts.
+// Others read the run through `run()` and `events()` and change it only through the
+// operations below. The scene builders fill `links()` with the scene objects it drives.
+// One game manager belongs to a scene and dies with it; `in(scene)` finds it.
 #include <cstdint>
 #include <optional>
 
 #include "game/flow/InkGauge.h"
+#include "game/flow/RunEvents.h"
+#include "game/flow/RunState.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/UI.h"
@@ -15,64 +19,45 @@ namespace game {
 
 class GameManager : public pg::BehaviourT<GameManager> {
 public:
-    static inline GameManager* instance = nullptr;
-    static inline bool isGameEnd = false;
-    static inline bool gameOver = false;
-    static inline bool levelCompleted = false;
     static inline std::int32_t currentLevelIndex = 1;
 
-    // Scene references and editor values.
-    pg::GameObject* HoleMask = nullptr;
-    pg::GameObject* pfPoint = nullptr;  // template of the floating score label
-    int nbDie = 0;
-    std::optional<InkGauge> ink;
-    pg::GameObject* IncreaseAnimation = nullptr;
-    pg::GameObject* end = nullptr;
-    pg::UISlider* sliderProgressLevel = nullptr;
-    pg::UIText* currentLevelText = nullptr;
-    pg::UIText* nextLevelText = nullptr;
-    pg::UIText* scoreText = nullptr;
-    pg::UIText* bestScoreText = nullptr;
-    pg::UIText* diamondsText = nullptr;
-    int score = 0;
-    int bestScore = 0;
-    int diamonds = 0;
-    int maxHoleLvl = 0;
-    int savedHoleLevel = 0;
-    float savedInk = 0.0f;
-    bool isGameStarted = false;
-    bool isBonusActive = false;
-    pg::UISlider* bonusSlider = nullptr;
-    pg::GameObject* tapBonus = nullptr;
-    pg::GameObject* VortexEffect = nullptr;
-    pg::UIImage* img = nullptr;
-    pg::GameObject* gameOverPanel = nullptr;
-    pg::GameObject* completeLevelPanel = nullptr;
-    pg::GameObject* firework = nullptr;
-    pg::UIText* gameOverscoreText = nullptr;
-    pg::UIText* gameOverbestScoreText = nullptr;
-    pg::GameObject* Player = nullptr;  // template
-    pg::GameObject* Hole = nullptr;    // template
-    int totalCharacters = 0;
-    float speedBase = 0.0f;
-    float speedLvl = 0.0f;
-    float holeSize = 0.64f;
-    pg::GameObject* holeForObj = nullptr;
-    bool isBonusEnd = false;
-    int runDiamonds = 0;
-    pg::UIText* runDiamondsText = nullptr;
-    pg::GameObject* bonusText = nullptr;
-    pg::UIText* bigleveltext = nullptr;
+    // The scene objects the game manager drives, set by the scene builders before the
+    // scene's creation steps run. Any of them may be missing.
+    struct Links {
+        pg::GameObject* holeMask = nullptr;
+        pg::GameObject* holeForObjects = nullptr;  // the ground hole of ordinary objects
+        pg::GameObject* scoreLabel = nullptr;      // template of the floating "+N" label
+        pg::GameObject* playerTemplate = nullptr;
+        pg::GameObject* holeTemplate = nullptr;
+        pg::GameObject* increaseAnimation = nullptr;
+        pg::UISlider* levelProgress = nullptr;
+        pg::UIText* currentLevelText = nullptr;
+        pg::UIText* nextLevelText = nullptr;
+        pg::UIText* bigLevelText = nullptr;
+        pg::UIText* scoreText = nullptr;
+        pg::UIText* bestScoreText = nullptr;
+        pg::UIText* diamondsText = nullptr;
+        pg::UISlider* bonusSlider = nullptr;
+        pg::UIImage* bonusIcon = nullptr;
+        pg::GameObject* bonusText = nullptr;
+        pg::GameObject* tapBonus = nullptr;
+        pg::GameObject* vortexEffect = nullptr;
+        pg::GameObject* gameOverPanel = nullptr;
+        pg::UIText* gameOverScoreText = nullptr;
+        pg::UIText* gameOverBestScoreText = nullptr;
+        pg::GameObject* completeLevelPanel = nullptr;
+        pg::UIText* runDiamondsText = nullptr;
+        pg::GameObject* firework = nullptr;
+    };
 
-    // Run state that the scene does not set (kept public for the tests of its edge cases).
-    float maxDistance = 0.0f;
-    float currentDistance = 0.0f;
-    int nbEntityEat = 0;
-    float bonusThreshold = 500.0f;
-    float sizeCounter = 60.0f;
-    float sizeCounterScale = 60.0f;
-    float realSize = 1.0f;
-    float shrinkClock = 0.0f;
+    // The game manager of `scene`, or null when it has none.
+    static GameManager* in(const pg::Scene* scene);
+
+    const RunState& run() const { return run_; }
+    const RunEvents& events() const { return events_; }
+    const std::optional<InkGauge>& ink() const { return ink_; }
+    Links& links() { return links_; }
+    const Links& links() const { return links_; }
 
     void awake() override;
     void start() override;
@@ -82,10 +67,20 @@ public:
     // Scoring.
     void scoreCharacter(pg::Vec3 position, int type);
     void scoreObject(pg::Vec3 position, int type);
+    // A crowd character fell deep enough: counted, scored, and its ink sent to the gauge.
+    void catchCharacter(pg::Vec3 position, int type);
     void addInk();
     // Ink amount sent per swallow for a gauge at level `holeLevel`.
     static float inkAmountFor(int holeLevel);
     static pg::Color rgb255(int r, int g, int b);
+
+    // The run's other operations.
+    void startPlay() { run_.started = true; }
+    void addCharacters(int count) { run_.totalCharacters += count; }
+    // The banked diamonds (shop purchases, the reward count-up), shown at once.
+    void setBankedDiamonds(int diamonds);
+    void setSpeedLevel(float level) { run_.speedLevel = level; }
+    void setMaxHoleLevel(int level) { run_.maxHoleLevel = level; }
 
     // Hole-size routines.
     pg::Routine changeSize();
@@ -110,16 +105,24 @@ public:
     // The level that follows `level`: one more, and level 1 after the largest int.
     static int nextLevelIndex(int level);
 
-    // The speed value shown by the shop and followed by the follower.
-    float speedValue() const { return speedBase + speedLvl * 0.02f; }
+    float speedValue() const { return run_.speedValue(); }
     // Shrink step chosen by the current size, taken from the size counter at each tick.
     float shrinkStep() const;
 
 private:
+    friend struct GameManagerTestAccess;  // tests set up edge cases of the run directly
+
     void followHole();
     void changeSizeUpdate();
     void pulseStep(pg::Vec3 startScale, pg::Vec3 endScale, float t);
     pg::GameObject* makeLabel(pg::Vec3 position);
+    void addEvent(const RunEvent& e) { events_.add(e); }
+
+    RunState run_;
+    RunEvents events_;
+    std::optional<InkGauge> ink_;
+    Links links_;
+    pg::GameObject* end_ = nullptr;  // the finish, tagged "End"
 };
 
 // Destroys the score label that carries it once its display has ended.

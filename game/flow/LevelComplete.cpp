@@ -7,9 +7,10 @@ namespace game {
 
 void LevelComplete::onTriggerStay(pg::Collider& other) {
     if (!other.gameObject() || !other.gameObject()->compareTag("PlayerMask")) return;
-    if (isLevelComplete || !GameManager::instance) return;
+    GameManager* gm = GameManager::in(gameObject()->scene());
+    if (isLevelComplete || !gm) return;
     isLevelComplete = true;
-    startCoroutine(GameManager::instance->goLevelCompletePopup());
+    startCoroutine(gm->goLevelCompletePopup());
 }
 
 }  // namespace game

@@ -1,7 +1,6 @@
 #include "game/hole/HoleColliderGrowthSystem.h"
 
 #include "game/crowd/Components.h"
-#include "game/flow/GameManager.h"
 
 namespace game {
 
@@ -20,16 +19,16 @@ PhysicsCollider HoleColliderGrowthSystem::resized(const PhysicsCollider& current
 }
 
 void HoleColliderGrowthSystem::onCreate() {
-    m_EndSimulationEcbSystem =
+    endSimulationBuffers_ =
         &world().getOrCreateSystem<pg::ecs::EndSimulationEntityCommandBufferSystem>();
     query_ = entityManager().createQuery<HoleTag, PhysicsCollider>();
     requireForUpdate(query_);
 }
 
 void HoleColliderGrowthSystem::onUpdate() {
-    if (!GameManager::instance) return;
-    pg::ecs::EntityCommandBuffer& ecb = m_EndSimulationEcbSystem->createCommandBuffer();
-    const float holeSize = GameManager::instance->holeSize;
+    if (!run) return;
+    pg::ecs::EntityCommandBuffer& ecb = endSimulationBuffers_->createCommandBuffer();
+    const float holeSize = run->holeSize;
     query_.toEntityArray(entities_);
     auto& em = entityManager();
     for (pg::ecs::Entity e : entities_) {

@@ -5,6 +5,7 @@
 // so the radius is in effect from the next physics step.
 #include <vector>
 
+#include "game/flow/RunState.h"
 #include "platform/ecs/World.h"
 #include "platform/physics/EntityPhysics.h"
 
@@ -21,9 +22,12 @@ public:
     static pg::physics::PhysicsCollider resized(const pg::physics::PhysicsCollider& current,
                                                 float holeSize);
 
-    pg::ecs::EndSimulationEntityCommandBufferSystem* m_EndSimulationEcbSystem = nullptr;
+    // The run whose hole size the cylinder follows, set by the scene that owns it; with
+    // none the cylinder is left as it is.
+    const RunState* run = nullptr;
 
 private:
+    pg::ecs::EndSimulationEntityCommandBufferSystem* endSimulationBuffers_ = nullptr;
     pg::ecs::EntityQuery query_;
     std::vector<pg::ecs::Entity> entities_;  // reused every frame
 };

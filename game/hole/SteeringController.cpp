@@ -18,13 +18,14 @@ void SteeringController::awake() {
 void SteeringController::start() { rb = gameObject()->getComponent<pg::Rigidbody>(); }
 
 void SteeringController::update() {
-    if (GameManager::isGameEnd) {
+    const GameManager* gm = GameManager::in(gameObject()->scene());
+    if (gm && gm->run().ending) {
         if (rb) rb->setVelocity(pg::Vec3(0.0f));
         return;
     }
     if (!isEmitting) stopTrail();
     if (pg::Input::getButton("Fire1")) HorizontalMovement();
-    ForwardMovement();
+    ForwardMovement(gm && gm->run().inBonusZone);
 }
 
 void SteeringController::stopTrail() {
@@ -45,8 +46,7 @@ void SteeringController::HorizontalMovement() {
     t.setPosition(p + (target - p) * f);
 }
 
-void SteeringController::ForwardMovement() {
-    bool bonus = GameManager::instance && GameManager::instance->isBonusEnd;
+void SteeringController::ForwardMovement(bool bonus) {
     float speed = bonus ? bonusBallSpeed : ballSpeed;
     if (rb) rb->setVelocity(pg::Vec3(0.0f, 0.0f, speed));
 }

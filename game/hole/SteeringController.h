@@ -30,7 +30,7 @@ public:
 
     void stopTrail();
     void HorizontalMovement();
-    void ForwardMovement();
+    void ForwardMovement(bool inBonusZone);
 };
 
 }  // namespace game

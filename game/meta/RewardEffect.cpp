@@ -30,18 +30,17 @@ void RewardEffect::awake() { startCoroutine(goDiamsPopup()); }
 pg::Routine RewardEffect::goDiamsPopup() {
     const int from = pg::PlayerPrefs::getInt("NbDiams", 0);
     animateReward();
-    GameManager* gm = GameManager::instance;
-    const int gained = gm ? gm->runDiamonds : 0;
+    const GameManager* gm = GameManager::in(gameObject()->scene());
+    const int gained = gm ? gm->run().runDiamonds : 0;
     const int total = clampToInt(static_cast<double>(from) + static_cast<double>(gained));
     // The count-up belongs to this object: it dies with the panel and the scene, so it never
     // writes into the next run's game manager.
     pg::Tweens::to(
         static_cast<float>(from), static_cast<float>(total), 1.0f,
-        [](float v) {
-            GameManager* g = GameManager::instance;
-            if (!g) return;
-            g->diamonds = clampToInt(static_cast<double>(v));
-            if (g->diamondsText) g->diamondsText->text = std::to_string(g->diamonds);
+        [self = pg::Ref<pg::GameObject>(gameObject())](float v) {
+            pg::GameObject* o = self.get();
+            GameManager* g = o ? GameManager::in(o->scene()) : nullptr;
+            if (g) g->setBankedDiamonds(clampToInt(static_cast<double>(v)));
         },
         gameObject());
     pg::PlayerPrefs::setInt("NbDiams", total);

@@ -12,11 +12,11 @@ void StartOfPlay::start() { pg::Time::setTimeScale(0.0f); }
 
 void StartOfPlay::update() {
     if (isStarted) return;
-    GameManager* gm = GameManager::instance;
+    GameManager* gm = GameManager::in(gameObject()->scene());
     if (!gm) return;
     // A press that a shop button took never reaches this point.
-    if (pg::Input::getMouseButtonDown(0) || gm->isGameStarted) {
-        begin();
+    if (pg::Input::getMouseButtonDown(0) || gm->run().started) {
+        begin(*gm);
         return;
     }
     if (prompt) {
@@ -26,8 +26,8 @@ void StartOfPlay::update() {
     }
 }
 
-void StartOfPlay::begin() {
-    GameManager::instance->isGameStarted = true;
+void StartOfPlay::begin(GameManager& gm) {
+    gm.startPlay();
     pg::Time::setTimeScale(1.0f);
     if (prompt) prompt->setActive(false);
     isStarted = true;

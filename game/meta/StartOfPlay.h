@@ -7,6 +7,8 @@
 
 namespace game {
 
+class GameManager;
+
 class StartOfPlay : public pg::BehaviourT<StartOfPlay> {
 public:
     pg::GameObject* prompt = nullptr;  // "TAP TO PLAY", hidden once play starts
@@ -16,7 +18,7 @@ public:
     void update() override;
 
 private:
-    void begin();
+    void begin(GameManager& gm);
 };
 
 }  // namespace game

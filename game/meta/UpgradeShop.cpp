@@ -26,16 +26,17 @@ std::string UpgradeShop::speedLabel(float speedValue) {
 }
 
 void UpgradeShop::refreshSpeed() {
-    if (GameManager* gm = GameManager::instance) setText(textSpeed, speedLabel(gm->speedValue()));
+    if (const GameManager* gm = GameManager::in(gameObject()->scene()))
+        setText(textSpeed, speedLabel(gm->speedValue()));
 }
 
 void UpgradeShop::update() {
     if (isStarted) return;
-    GameManager* gm = GameManager::instance;
+    const GameManager* gm = GameManager::in(gameObject()->scene());
     if (!gm) return;
     refreshSpeed();
-    setText(textSize, std::to_string(gm->maxHoleLvl));
-    if (gm->isGameStarted) {
+    setText(textSize, std::to_string(gm->run().maxHoleLevel));
+    if (gm->run().started) {
         if (panelSkin) panelSkin->setActive(false);
         if (joystick) joystick->setActive(true);
         isStarted = true;
@@ -43,7 +44,7 @@ void UpgradeShop::update() {
 }
 
 void UpgradeShop::increaseSpeed() {
-    GameManager* gm = GameManager::instance;
+    GameManager* gm = GameManager::in(gameObject()->scene());
     const int d = pg::PlayerPrefs::getInt("NbDiams", 0);
     const int s = pg::PlayerPrefs::getInt("SpeedLvl", 10);
     if (!gm || d < amountForSpeed) return;
@@ -55,27 +56,25 @@ void UpgradeShop::increaseSpeed() {
         // cost (one transaction, saved with the next write): the game shows it as made.
         batch.commit();
     }
-    gm->diamonds = d - amountForSpeed;
-    gm->speedLvl = static_cast<float>(plus(s, 1));
-    setText(gm->diamondsText, std::to_string(gm->diamonds));
+    gm->setBankedDiamonds(d - amountForSpeed);
+    gm->setSpeedLevel(static_cast<float>(plus(s, 1)));
     refreshSpeed();
 }
 
 void UpgradeShop::increaseMaxLvl() {
-    GameManager* gm = GameManager::instance;
+    GameManager* gm = GameManager::in(gameObject()->scene());
     const int d = pg::PlayerPrefs::getInt("NbDiams", 0);
     if (!gm || d < amountForSize) return;
-    const int m = gm->maxHoleLvl;
+    const int m = gm->run().maxHoleLevel;
     {
         pg::PrefsBatch batch;
         pg::PlayerPrefs::setInt("NbDiams", d - amountForSize);
         pg::PlayerPrefs::setInt("MaxHoleLvl", plus(m, 7));
         batch.commit();
     }
-    gm->diamonds = d - amountForSize;
-    gm->maxHoleLvl = plus(m, 7);
-    setText(gm->diamondsText, std::to_string(gm->diamonds));
-    setText(textSize, std::to_string(gm->maxHoleLvl));
+    gm->setBankedDiamonds(d - amountForSize);
+    gm->setMaxHoleLevel(plus(m, 7));
+    setText(textSize, std::to_string(gm->run().maxHoleLevel));
 }
 
 }  // namespace game

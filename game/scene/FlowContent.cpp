@@ -1,8 +1,11 @@
+#include "game/crowd/FigureLink.h"
 #include "game/flow/GameManager.h"
+#include "game/hole/HoleColliderGrowthSystem.h"
 #include "game/scene/Models.h"
 #include "game/scene/SceneContext.h"
 #include "game/scene/Tuning.h"
 #include "game/scene/UIBuilder.h"
+#include "platform/ecs/World.h"
 #include "platform/engine/Render.h"
 
 namespace game {
@@ -33,6 +36,33 @@ pg::GameObject* overlay(pg::Scene& s, const std::string& name, pg::GameObject* c
     return panel;
 }
 
+// Hands the run to the entity systems that read it or score into it, and takes it back
+// when the scene goes. The default world is made before the scene loads and again on a
+// restart, before the next scene; its systems know no run in between.
+class WorldLink : public pg::BehaviourT<WorldLink> {
+public:
+    GameManager* game = nullptr;
+    void awake() override {
+        if (!game) return;
+        if (auto* growth = system<HoleColliderGrowthSystem>()) growth->run = &game->run();
+        if (auto* figures = system<FigureLink>()) figures->game = game;
+    }
+    void onDestroy() override {
+        if (!game) return;
+        if (auto* growth = system<HoleColliderGrowthSystem>(); growth && growth->run == &game->run())
+            growth->run = nullptr;
+        if (auto* figures = system<FigureLink>(); figures && figures->game == game)
+            figures->game = nullptr;
+    }
+
+private:
+    template <class T>
+    static T* system() {
+        pg::ecs::World* world = pg::ecs::World::defaultGameObjectInjectionWorld();
+        return world ? world->getExistingSystem<T>() : nullptr;
+    }
+};
+
 }  // namespace
 
 void buildFlowContent(SceneContext& ctx) {
@@ -43,7 +73,9 @@ void buildFlowContent(SceneContext& ctx) {
     pg::GameObject* gmObj = s.createObject("GameManager");
     auto* gm = gmObj->addComponent<GameManager>();
     ctx.gameManager = gm;
-    gm->pfPoint = makeScoreLabelTemplate(s);
+    GameManager::Links& links = gm->links();
+    gmObj->addComponent<WorldLink>()->game = gm;
+    links.scoreLabel = makeScoreLabelTemplate(s);
 
     pg::GameObject* canvas = ui::panel(s, "Canvas", nullptr, Vec2(270, 480), Vec2(540, 960));
     ctx.canvas = canvas;
@@ -53,53 +85,53 @@ void buildFlowContent(SceneContext& ctx) {
     // Level progress: current level, bar, next level.
     ui::image(s, "CurrentLevelBadge", hud, Vec2(92, 905), Vec2(56, 56), pal::gold,
               pg::UIImage::Shape::Circle);
-    gm->currentLevelText = ui::text(s, "CurrentLevel", hud, Vec2(92, 905), Vec2(56, 56), "1", 28,
+    links.currentLevelText = ui::text(s, "CurrentLevel", hud, Vec2(92, 905), Vec2(56, 56), "1", 28,
                                     pal::ink);
-    gm->sliderProgressLevel = ui::slider(s, "LevelProgress", hud, Vec2(270, 905), Vec2(280, 22),
+    links.levelProgress = ui::slider(s, "LevelProgress", hud, Vec2(270, 905), Vec2(280, 22),
                                          pal::gold, pg::Color(1, 1, 1, 0.45f));
     ui::image(s, "NextLevelBadge", hud, Vec2(448, 905), Vec2(56, 56), pg::Color(1, 1, 1, 0.85f),
               pg::UIImage::Shape::Circle);
-    gm->nextLevelText = ui::text(s, "NextLevel", hud, Vec2(448, 905), Vec2(56, 56), "2", 28,
+    links.nextLevelText = ui::text(s, "NextLevel", hud, Vec2(448, 905), Vec2(56, 56), "2", 28,
                                  pal::ink);
 
-    gm->scoreText = ui::text(s, "Score", hud, Vec2(270, 838), Vec2(300, 64), "0", 58);
-    gm->bestScoreText = ui::text(s, "BestScore", hud, Vec2(270, 796), Vec2(300, 30), "BEST : 0",
+    links.scoreText = ui::text(s, "Score", hud, Vec2(270, 838), Vec2(300, 64), "0", 58);
+    links.bestScoreText = ui::text(s, "BestScore", hud, Vec2(270, 796), Vec2(300, 30), "BEST : 0",
                                  22, pg::Color(1, 1, 1, 0.9f));
 
     ui::image(s, "DiamondIcon", hud, Vec2(470, 842), Vec2(30, 30), pal::diamond,
               pg::UIImage::Shape::Diamond);
-    gm->diamondsText = ui::text(s, "NbDiams", hud, Vec2(400, 842), Vec2(90, 36), "0", 30);
-    gm->diamondsText->align = pg::UIText::Align::Right;
+    links.diamondsText = ui::text(s, "NbDiams", hud, Vec2(400, 842), Vec2(90, 36), "0", 30);
+    links.diamondsText->align = pg::UIText::Align::Right;
 
     // Bonus gauge with its tinted icon, banner and tap prompt.
-    gm->img = ui::image(s, "BonusIcon", hud, Vec2(140, 760), Vec2(28, 28), pal::pink,
+    links.bonusIcon = ui::image(s, "BonusIcon", hud, Vec2(140, 760), Vec2(28, 28), pal::pink,
                         pg::UIImage::Shape::Star);
-    gm->bonusSlider = ui::slider(s, "BonusGauge", hud, Vec2(280, 760), Vec2(220, 14), pal::pink,
+    links.bonusSlider = ui::slider(s, "BonusGauge", hud, Vec2(280, 760), Vec2(220, 14), pal::pink,
                                  pg::Color(1, 1, 1, 0.35f));
-    gm->bonusText = ui::text(s, "BonusText", hud, Vec2(270, 660), Vec2(400, 80), "BONUS!", 64,
+    links.bonusText = ui::text(s, "BonusText", hud, Vec2(270, 660), Vec2(400, 80), "BONUS!", 64,
                              pal::gold)
                         ->gameObject();
-    gm->bonusText->setActive(false);
-    gm->tapBonus = ui::text(s, "TapBonus", hud, Vec2(270, 300), Vec2(400, 60), "TAP! TAP!", 44,
+    links.bonusText->setActive(false);
+    links.tapBonus = ui::text(s, "TapBonus", hud, Vec2(270, 300), Vec2(400, 60), "TAP! TAP!", 44,
                             pal::white)
                        ->gameObject();
-    gm->tapBonus->setActive(false);
+    links.tapBonus->setActive(false);
 
-    gm->bigleveltext = ui::text(s, "BigLevel", hud, Vec2(270, 700), Vec2(400, 80), "LEVEL 1", 56);
+    links.bigLevelText = ui::text(s, "BigLevel", hud, Vec2(270, 700), Vec2(400, 80), "LEVEL 1", 56);
 
     // Game-over panel.
     pg::GameObject* over = overlay(s, "GameOverPanel", canvas);
     ui::text(s, "GameOverTitle", over, Vec2(270, 640), Vec2(480, 90), "GAME OVER", 68,
              pal::pink);
     ui::text(s, "GameOverScoreLabel", over, Vec2(270, 540), Vec2(300, 36), "SCORE", 28);
-    gm->gameOverscoreText = ui::text(s, "GameOverScore", over, Vec2(270, 490), Vec2(300, 64), "0",
+    links.gameOverScoreText = ui::text(s, "GameOverScore", over, Vec2(270, 490), Vec2(300, 64), "0",
                                      58);
     ui::text(s, "GameOverBestLabel", over, Vec2(270, 420), Vec2(300, 36), "BEST", 28, pal::gold);
-    gm->gameOverbestScoreText = ui::text(s, "GameOverBest", over, Vec2(270, 375),
+    links.gameOverBestScoreText = ui::text(s, "GameOverBest", over, Vec2(270, 375),
                                          Vec2(300, 56), "0", 48, pal::gold);
     ui::text(s, "GameOverTap", over, Vec2(270, 220), Vec2(480, 50), "TAP TO RETRY", 36);
     over->setActive(false);
-    gm->gameOverPanel = over;
+    links.gameOverPanel = over;
 
     // Level-complete panel (the reward effect is added to it by the shop content).
     pg::GameObject* done = overlay(s, "CompleteLevelPanel", canvas);
@@ -108,26 +140,26 @@ void buildFlowContent(SceneContext& ctx) {
              pal::gold);
     ui::image(s, "CompleteDiamondIcon", done, Vec2(215, 540), Vec2(48, 48), pal::diamond,
               pg::UIImage::Shape::Diamond);
-    gm->runDiamondsText = ui::text(s, "CurrentDiams", done, Vec2(300, 540), Vec2(140, 64), "+0",
+    links.runDiamondsText = ui::text(s, "CurrentDiams", done, Vec2(300, 540), Vec2(140, 64), "+0",
                                     54, pal::diamond);
     ui::text(s, "CompleteTap", done, Vec2(270, 220), Vec2(480, 50), "TAP TO CONTINUE", 36);
     done->setActive(false);
-    gm->completeLevelPanel = done;
+    links.completeLevelPanel = done;
 
     // Effects in the world: the firework over the finish and the bonus vortex.
     pg::GameObject* fw = s.createObject("Firework", &ctx.camera->transform());
     fw->transform().setLocalPosition(Vec3(0, 1.5f, 7.0f));
     fw->addComponent<pg::ParticleEffect>()->kind = pg::ParticleEffect::Kind::Firework;
     fw->setActive(false);
-    gm->firework = fw;
+    links.firework = fw;
     pg::GameObject* vortex = s.createObject("VortexEffect");
     vortex->addComponent<pg::ParticleEffect>()->kind = pg::ParticleEffect::Kind::Vortex;
     vortex->setActive(false);
-    gm->VortexEffect = vortex;
+    links.vortexEffect = vortex;
     pg::GameObject* lvlup = s.createObject("IncreaseAnimation");
     lvlup->addComponent<TimedDestroy>();
     lvlup->setActive(false);
-    gm->IncreaseAnimation = lvlup;
+    links.increaseAnimation = lvlup;
 
     // Finish marker: an arch across the street. Beyond it lies the bonus zone.
     pg::GameObject* finish = s.createObject("Finish");

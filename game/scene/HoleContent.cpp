@@ -245,10 +245,11 @@ void buildHoleContent(SceneContext& ctx) {
     complete->addComponent<LevelComplete>();
 
     if (gm) {
-        gm->HoleMask = mask;
-        gm->holeForObj = holeForObj;
-        gm->Player = makePlayerTemplate(ctx);
-        gm->Hole = makeHoleTemplate(s);
+        GameManager::Links& links = gm->links();
+        links.holeMask = mask;
+        links.holeForObjects = holeForObj;
+        links.playerTemplate = makePlayerTemplate(ctx);
+        links.holeTemplate = makeHoleTemplate(s);
     }
 }
 

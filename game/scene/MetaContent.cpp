@@ -30,9 +30,9 @@ public:
     pg::Color color{1.0f};
     int price = 0;
     void update() override {
-        GameManager* gm = GameManager::instance;
+        const GameManager* gm = GameManager::in(gameObject()->scene());
         if (!image || !gm) return;
-        const bool affordable = gm->diamonds >= price;
+        const bool affordable = gm->run().bankedDiamonds >= price;
         image->color = affordable ? color : pg::Color(color.r * 0.45f, color.g * 0.45f,
                                                       color.b * 0.45f, 0.85f);
     }
@@ -68,8 +68,8 @@ public:
 class StartScreenOnly : public pg::BehaviourT<StartScreenOnly> {
 public:
     void update() override {
-        if (GameManager::instance && GameManager::instance->isGameStarted)
-            gameObject()->setActive(false);
+        const GameManager* gm = GameManager::in(gameObject()->scene());
+        if (gm && gm->run().started) gameObject()->setActive(false);
     }
 };
 
@@ -142,13 +142,14 @@ void buildMetaContent(SceneContext& ctx) {
                                   "TAP TO PLAY", 52, pal::white);
     prompt->gameObject()->getComponent<pg::UIRect>()->order = 5;
     // The big "LEVEL n" title is part of the start screen and leaves when play starts.
-    if (gm && gm->bigleveltext) gm->bigleveltext->gameObject()->addComponent<StartScreenOnly>();
+    if (gm && gm->links().bigLevelText)
+        gm->links().bigLevelText->gameObject()->addComponent<StartScreenOnly>();
     pg::GameObject* startObj = s.createObject("StartOfPlay");
     startObj->addComponent<StartOfPlay>()->prompt = prompt->gameObject();
 
     // Reward effect on the level-complete panel: it runs when the panel is first shown.
-    if (gm && gm->completeLevelPanel) {
-        pg::GameObject* done = gm->completeLevelPanel;
+    if (gm && gm->links().completeLevelPanel) {
+        pg::GameObject* done = gm->links().completeLevelPanel;
         pg::GameObject* icon = s.createTemplate("RewardDiamond");
         icon->addComponent<pg::UIRect>()->size = Vec2(34, 34);
         auto* im = icon->addComponent<pg::UIImage>();

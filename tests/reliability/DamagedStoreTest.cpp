@@ -12,6 +12,7 @@
 #include <random>
 
 #include "game/flow/GameManager.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/UI.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/reliability/GameProcess.h"
@@ -219,19 +220,19 @@ TEST(HostileValues, TheLevelAfterTheLargestIsLevelOne) {
     {
         testing_support::Harness h;
         h.frames(3);
-        game::GameManager* gm = game::GameManager::instance;
+        game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
         ASSERT_NE(gm, nullptr);
         EXPECT_EQ(game::GameManager::currentLevelIndex, INT_MAX);
-        ASSERT_NE(gm->nextLevelText, nullptr);
-        EXPECT_EQ(gm->nextLevelText->text, "1");
+        ASSERT_NE(gm->links().nextLevelText, nullptr);
+        EXPECT_EQ(gm->links().nextLevelText->text, "1");
         EXPECT_EQ(game::GameManager::nextLevelIndex(INT_MAX), 1);
         EXPECT_EQ(game::GameManager::nextLevelIndex(7), 8);
         EXPECT_EQ(game::GameManager::nextLevelIndex(0), 1);
 
         for (int type : {1, 2}) gm->scoreCharacter(pg::Vec3(19.0f, 0.0f, 0.0f), type);
         for (int type : {0, 1, 99, 100}) gm->scoreObject(pg::Vec3(19.0f, 0.0f, 0.0f), type);
-        EXPECT_EQ(gm->score, INT_MAX);
-        EXPECT_EQ(gm->nbEntityEat, INT_MAX);
+        EXPECT_EQ(gm->run().score, INT_MAX);
+        EXPECT_EQ(gm->run().bonusCount, INT_MAX);
 
         gm->startCoroutine(gm->goLevelCompletePopup());
         EXPECT_EQ(pg::PlayerPrefs::getInt("CurrentLevelIndex", 0), 1);

@@ -156,7 +156,8 @@ TEST(Restarts, TwoHundredRestartsLeaveNothingBehind) {
             h.input.tap(tap);
             // Then play on for a while (up to 1.2 s of game time) and restart.
             h.frames(1 + (i * 37) % 24, 0.05f);
-            ASSERT_FALSE(game::GameManager::isGameEnd) << "run " << i << " ended; restart earlier";
+            const game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
+            ASSERT_TRUE(gm && !gm->run().ending) << "run " << i << " ended; restart earlier";
             game::GameManager::restart();
         }
         h.frames(2, 0.05f);

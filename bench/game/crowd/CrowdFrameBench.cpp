@@ -27,12 +27,11 @@ void BM_CrowdSystemsFrame(benchmark::State& state) {
     pg::ecs::World world("Default World");
     pg::ecs::World::setDefaultGameObjectInjectionWorld(&world);
     game::GameManager gm;
-    game::GameManager::instance = &gm;
-    game::GameManager::gameOver = false;
     auto& em = world.entityManager();
     auto& movement = world.getOrCreateSystem<game::CrowdMovementSystem>();
     auto& freeze = world.getOrCreateSystem<game::FreezeSystem>();
     auto& link = world.getOrCreateSystem<game::FigureLink>();
+    link.game = &gm;
 
     auto playerBody = em.createEntity();
     em.addComponent(playerBody, pg::ecs::Translation{});
@@ -70,7 +69,6 @@ void BM_CrowdSystemsFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(bench::allocationCount() - before) /
                            static_cast<double>(state.iterations()));
     state.counters["figures"] = n;
-    game::GameManager::instance = nullptr;
 }
 BENCHMARK(BM_CrowdSystemsFrame)->Arg(382)->Arg(1096)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 #include "game/crowd/Components.h"
 #include "game/crowd/FigureManager.h"
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
@@ -35,14 +36,14 @@ class CrowdPipelineTest : public ::testing::Test {
             buildCrowdContent(ctx);
         });
         harness->frame();
-        gm = GameManager::instance;
+        gm = activeManager();
         ASSERT_NE(gm, nullptr);
         auto& em = entityManager();
         Entity playerBody = em.createEntity();
         em.addComponent(playerBody, Translation{Vec3(19.12f, 0.0f, -5.0f)});
         em.addComponent(playerBody, PlayerBodyTag{});
         em.createQuery<CharacterTag, Translation>().toEntityArray(crowd);
-        ASSERT_EQ(static_cast<int>(crowd.size()), gm->totalCharacters);
+        ASSERT_EQ(static_cast<int>(crowd.size()), runOf(gm).totalCharacters);
     }
     void TearDown() override {
         harness.reset();
@@ -85,7 +86,7 @@ TEST_F(CrowdPipelineTest, TheCrowdWalksOnTheGroundAndFiguresFollow) {
 TEST_F(CrowdPipelineTest, ACaughtCharacterFallsIsScoredOnceAndItsFigureGoes) {
     harness->frames(2);
     const std::size_t k = 100;
-    const int score = gm->score;
+    const int score = runOf(gm).score;
     swallow(crowd[k]);
     int framesToRemoval = 0;
     while (FigureManager::figures[k].alive() && framesToRemoval < 120) {
@@ -96,8 +97,8 @@ TEST_F(CrowdPipelineTest, ACaughtCharacterFallsIsScoredOnceAndItsFigureGoes) {
     EXPECT_LT(framesToRemoval, 40);  // seven times gravity: about a third of a second
     EXPECT_LT(at(crowd[k]).y, -3.0f);
     harness->frames(30);
-    EXPECT_EQ(gm->nbDie, 1);
-    EXPECT_EQ(gm->score, score + GameManager::currentLevelIndex + 1);
+    EXPECT_EQ(runOf(gm).swallowed, 1);
+    EXPECT_EQ(runOf(gm).score, score + GameManager::currentLevelIndex + 1);
     // Its neighbours are untouched.
     EXPECT_TRUE(FigureManager::figures[k - 1].alive());
     EXPECT_TRUE(FigureManager::figures[k + 1].alive());

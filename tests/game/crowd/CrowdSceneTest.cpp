@@ -7,6 +7,7 @@
 #include "game/crowd/CrowdSpawner.h"
 #include "game/crowd/FigureManager.h"
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -21,7 +22,7 @@ class CrowdSceneTest : public ::testing::Test {
         pg::PlayerPrefs::openInMemory();
         harness = std::make_unique<testing_support::Harness>();
         harness->frame();
-        gm = GameManager::instance;
+        gm = activeManager();
         ASSERT_NE(gm, nullptr);
     }
     void TearDown() override {
@@ -38,7 +39,7 @@ class CrowdSceneTest : public ::testing::Test {
 };
 
 TEST_F(CrowdSceneTest, OneFigurePerCharacterAndTheTemplateApart) {
-    const int n = gm->totalCharacters;
+    const int n = runOf(gm).totalCharacters;
     EXPECT_GE(n, 382);
     EXPECT_LE(n, 1096);
     EXPECT_EQ(crowdQuery().calculateEntityCount(), n);
@@ -67,15 +68,15 @@ TEST_F(CrowdSceneTest, OneFigurePerCharacterAndTheTemplateApart) {
 }
 
 TEST_F(CrowdSceneTest, SameLevelSameCrowdAfterARestart) {
-    const int n = gm->totalCharacters;
+    const int n = runOf(gm).totalCharacters;
     const auto firstRun = gm->gameObject()->id();
     std::vector<pg::Vec3> cells;
     crowdQuery().forEach<pg::ecs::Translation>(
         [&](pg::ecs::Entity, pg::ecs::Translation& t) { cells.push_back(t.value); });
     GameManager::restart();
     harness->frames(2);
-    ASSERT_NE(GameManager::instance->gameObject()->id(), firstRun);
-    EXPECT_EQ(GameManager::instance->totalCharacters, n);
+    ASSERT_NE(activeManager()->gameObject()->id(), firstRun);
+    EXPECT_EQ(runOf(activeManager()).totalCharacters, n);
     std::size_t i = 0;
     crowdQuery().forEach<pg::ecs::Translation>([&](pg::ecs::Entity, pg::ecs::Translation& t) {
         // After the first frames heights and z moved; x is the formation's.
@@ -112,31 +113,31 @@ TEST_F(CrowdSceneTest, StraightRunSwallowsScoresAndGrows) {
 
     harness->input.tap({270.0f, 820.0f});
     int grewFrames = 0;
-    float lastSize = gm->holeSize;
-    for (int f = 0; f < 480 && !GameManager::gameOver; ++f) {
+    float lastSize = runOf(gm).holeSize;
+    for (int f = 0; f < 480 && !runOf(gm).gameOver; ++f) {
         harness->frame();
-        if (gm->holeSize > lastSize) ++grewFrames;
-        lastSize = gm->holeSize;
+        if (runOf(gm).holeSize > lastSize) ++grewFrames;
+        lastSize = runOf(gm).holeSize;
     }
-    ASSERT_FALSE(GameManager::gameOver);
+    ASSERT_FALSE(runOf(gm).gameOver);
 
     int ordinary = 0, level2 = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (FigureManager::figures[i].alive()) continue;
         (isLvl2[i] ? level2 : ordinary) += 1;
     }
-    EXPECT_GT(gm->nbDie, 10);
-    EXPECT_EQ(gm->nbDie, ordinary + level2);
+    EXPECT_GT(runOf(gm).swallowed, 10);
+    EXPECT_EQ(runOf(gm).swallowed, ordinary + level2);
     const int level = GameManager::currentLevelIndex;
     const int cubesEaten = cubes - countCubes();
     EXPECT_GE(cubesEaten, 1);
-    EXPECT_EQ(gm->score,
+    EXPECT_EQ(runOf(gm).score,
               ordinary * (level + 1) + level2 * (level + 11) + cubesEaten * (level + 16));
     EXPECT_GT(grewFrames, 0);  // only eating makes the hole grow
     // Every removed character had been caught by the hole.
     int caught = 0;
     crowdQuery().forEach<CharacterTag>([&](pg::ecs::Entity, CharacterTag& t) { caught += t.isOk; });
-    EXPECT_GE(caught, gm->nbDie);
+    EXPECT_GE(caught, runOf(gm).swallowed);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(CrowdSpawnerTest, TheChainStartsOnTheSpawnerAndEndsOnTheTemplate) {
     EXPECT_NEAR(templateAt().z, 0.6f, 1e-4f);
     EXPECT_EQ(templateAt().y, -7.0f);
     for (Entity e : all) EXPECT_NE(at(e), templateAt());
-    EXPECT_EQ(w.gm.totalCharacters, count);
+    EXPECT_EQ(w.gm.run().totalCharacters, count);
 }
 
 TEST_F(CrowdSpawnerTest, SoloFormationsListTheCopyAfterEachLevel2Copy) {

@@ -1,10 +1,13 @@
 #pragma once
 // The small world the crowd tests share: a scene, a default entity world and a standalone
-// game manager (no score-label template, so scoring changes only numbers).
+// game manager (no score-label template, so scoring changes only numbers) whose run the
+// crowd render link scores into.
 #include <memory>
 
 #include "game/crowd/Components.h"
+#include "game/crowd/FigureLink.h"
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Scene.h"
@@ -17,15 +20,11 @@ struct CrowdWorld {
     CrowdWorld() {
         pg::Time::reset();
         pg::ecs::World::setDefaultGameObjectInjectionWorld(world.get());
-        GameManager::instance = &gm;
-        GameManager::gameOver = false;
-        GameManager::levelCompleted = false;
         GameManager::currentLevelIndex = 1;
-        gm.ink.emplace();
+        inkOf(&gm).emplace();
+        world->getOrCreateSystem<FigureLink>().game = &gm;
     }
     ~CrowdWorld() {
-        GameManager::instance = nullptr;
-        GameManager::gameOver = false;
         pg::Time::reset();
     }
     pg::ecs::EntityManager& em() { return world->entityManager(); }
@@ -54,7 +53,7 @@ struct CrowdWorld {
 
     pg::Scene scene{"test"};
     std::unique_ptr<pg::ecs::World> world = std::make_unique<pg::ecs::World>("Default World");
-    GameManager gm;
+    GameManager& gm = addManager(scene);
 };
 
 }  // namespace game::test

@@ -110,13 +110,13 @@ TEST_F(FigureLinkTest, RemovalReadsTheHeightOfThePreviousFrame) {
     for (i = 0; i < 4; ++i) EXPECT_NE(figure(i), nullptr) << cases[i].name;
     link.update();  // the test reads those heights
     for (i = 0; i < 4; ++i) EXPECT_EQ(figure(i) == nullptr, cases[i].removed) << cases[i].name;
-    EXPECT_EQ(w.gm.nbDie, 1);
-    EXPECT_EQ(w.gm.score, 2);  // level 1, ordinary: 2 points, once
+    EXPECT_EQ(runOf(w.gm).swallowed, 1);
+    EXPECT_EQ(runOf(w.gm).score, 2);  // level 1, ordinary: 2 points, once
     w.scene.flushDestroyed();
     link.update();
     link.update();
-    EXPECT_EQ(w.gm.nbDie, 1);
-    EXPECT_EQ(w.gm.score, 2);
+    EXPECT_EQ(runOf(w.gm).swallowed, 1);
+    EXPECT_EQ(runOf(w.gm).score, 2);
 }
 
 TEST_F(FigureLinkTest, ScoresLevel2FiguresAsKindTwo) {
@@ -125,13 +125,13 @@ TEST_F(FigureLinkTest, ScoresLevel2FiguresAsKindTwo) {
         catchIt(i);
         setY(i, -4.0f);
     }
-    const float size = w.gm.sizeCounter;
+    const float size = runOf(w.gm).sizeCounter;
     link.update();
     link.update();
-    EXPECT_EQ(w.gm.nbDie, 2);
-    EXPECT_EQ(w.gm.score, (1 + 1) + (1 + 11));
-    EXPECT_FLOAT_EQ(w.gm.sizeCounter, size + 2.0f);
-    EXPECT_EQ(w.gm.nbEntityEat, 2);
+    EXPECT_EQ(runOf(w.gm).swallowed, 2);
+    EXPECT_EQ(runOf(w.gm).score, (1 + 1) + (1 + 11));
+    EXPECT_FLOAT_EQ(runOf(w.gm).sizeCounter, size + 2.0f);
+    EXPECT_EQ(runOf(w.gm).bonusCount, 2);
 }
 
 TEST_F(FigureLinkTest, GroundSpeedChoosesTheClip) {
@@ -157,14 +157,14 @@ TEST_F(FigureLinkTest, NothingHappensAfterGameOver) {
     catchIt(0);
     setY(0, -10.0f);
     w.em().getComponent<PhysicsVelocity>(entities[1]).linear = Vec3(0);
-    GameManager::gameOver = true;
+    runOf(w.gm).gameOver = true;
     link.update();
     link.update();
     EXPECT_NE(figure(0), nullptr);
     EXPECT_EQ(figure(0)->transform().position().y, 0.0f);
     EXPECT_TRUE(animator(1)->isPlaying("runningAnimation"));
-    EXPECT_EQ(w.gm.nbDie, 0);
-    EXPECT_EQ(w.gm.score, 0);
+    EXPECT_EQ(runOf(w.gm).swallowed, 0);
+    EXPECT_EQ(runOf(w.gm).score, 0);
 }
 
 TEST_F(FigureLinkTest, MoreEntitiesThanFiguresAreIgnored) {
@@ -174,7 +174,7 @@ TEST_F(FigureLinkTest, MoreEntitiesThanFiguresAreIgnored) {
     }
     link.update();
     link.update();
-    EXPECT_EQ(w.gm.nbDie, 0);
+    EXPECT_EQ(runOf(w.gm).swallowed, 0);
 }
 
 TEST_F(FigureLinkTest, FewerEntitiesThanFiguresLeavesTheRestWaiting) {

@@ -2,6 +2,7 @@
 
 #include "game/crowd/Swallowable.h"
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "platform/engine/Scene.h"
 
 namespace game {
@@ -12,12 +13,8 @@ namespace {
 class SwallowableTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameManager::instance = &gm;
-        GameManager::gameOver = false;
-        GameManager::levelCompleted = false;
         GameManager::currentLevelIndex = 3;
     }
-    void TearDown() override { GameManager::instance = nullptr; }
 
     Swallowable* makeObject(int type, pg::Vec3 at) {
         pg::GameObject* o = scene.createObject("Prop");
@@ -28,7 +25,7 @@ class SwallowableTest : public ::testing::Test {
     }
 
     pg::Scene scene{"test"};
-    GameManager gm;
+    GameManager& gm = addManager(scene);
 };
 
 struct Case {
@@ -58,11 +55,11 @@ TEST_F(SwallowableTest, DepthAndDistanceBoundaries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gm.score = 0;
-        gm.isBonusEnd = c.bonusEnd;
+        runOf(gm).score = 0;
+        runOf(gm).inBonusZone = c.bonusEnd;
         Swallowable* p = makeObject(c.type, c.at);
         p->update();
-        EXPECT_EQ(gm.score > 0, c.scored);
+        EXPECT_EQ(runOf(gm).score > 0, c.scored);
         EXPECT_EQ(p->gameObject()->isDestroyed(), c.destroyed);
         EXPECT_EQ(p->isValid, c.destroyed);
     }
@@ -70,29 +67,29 @@ TEST_F(SwallowableTest, DepthAndDistanceBoundaries) {
 
 TEST_F(SwallowableTest, ScoresOnceWithItsKind) {
     Swallowable* p = makeObject(5, {19, -4.0f, 10});
-    const float size = gm.sizeCounter;
+    const float size = runOf(gm).sizeCounter;
     p->update();
     p->update();
-    EXPECT_EQ(gm.score, 3 + 16);  // kind 5 at level 3
-    EXPECT_FLOAT_EQ(gm.sizeCounter, size + 1.0f);
+    EXPECT_EQ(runOf(gm).score, 3 + 16);  // kind 5 at level 3
+    EXPECT_FLOAT_EQ(runOf(gm).sizeCounter, size + 1.0f);
 }
 
 TEST_F(SwallowableTest, DiamondWaitsForTheBonusZone) {
     Swallowable* p = makeObject(99, {19, -2.0f, 60});
     p->update();
-    EXPECT_EQ(gm.runDiamonds, 0);
-    gm.isBonusEnd = true;
+    EXPECT_EQ(runOf(gm).runDiamonds, 0);
+    runOf(gm).inBonusZone = true;
     p->update();
     p->update();
-    EXPECT_EQ(gm.runDiamonds, 1);
-    EXPECT_EQ(gm.score, 1);
+    EXPECT_EQ(runOf(gm).runDiamonds, 1);
+    EXPECT_EQ(runOf(gm).score, 1);
 }
 
 TEST_F(SwallowableTest, PrizeBeyondTheEndIsNeverScored) {
-    gm.isBonusEnd = true;
+    runOf(gm).inBonusZone = true;
     Swallowable* p = makeObject(100, {19, -2.0f, 98});
     for (int i = 0; i < 5; ++i) p->update();
-    EXPECT_EQ(gm.score, 0);
+    EXPECT_EQ(runOf(gm).score, 0);
     EXPECT_FALSE(p->isValid);
     EXPECT_FALSE(p->gameObject()->isDestroyed());
 }
@@ -102,7 +99,7 @@ TEST_F(SwallowableTest, ValidInTheEditorIsLeftAlone) {
         Swallowable* p = makeObject(0, at);
         p->isValid = true;
         p->update();
-        EXPECT_EQ(gm.score, 0);
+        EXPECT_EQ(runOf(gm).score, 0);
         EXPECT_FALSE(p->gameObject()->isDestroyed());
     }
 }

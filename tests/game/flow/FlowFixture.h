@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "game/scene/SceneContext.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Time.h"
@@ -30,24 +31,26 @@ protected:
             slider->setTag("holeslider");
             slider->transform().setPosition(pg::Vec3(19.12f, 0.0f, -5.0f));
             pg::GameObject* mask = s.createObject("HoleMask");
-            ctx.gameManager->HoleMask = mask;
+            ctx.gameManager->links().holeMask = mask;
             pg::GameObject* player = s.createTemplate("Player");
             player->addComponent<PlayerMarker>();
-            ctx.gameManager->Player = player;
+            ctx.gameManager->links().playerTemplate = player;
         });
         harness->frame();
-        gm = game::GameManager::instance;
+        gm = activeManager();
         ASSERT_NE(gm, nullptr);
     }
     void TearDown() override {
         harness.reset();
         pg::PlayerPrefs::close();
     }
+    game::RunState& run() { return runOf(gm); }
+    const game::GameManager::Links& links() { return gm->links(); }
     void frames(int n, float dt = 1.0f / 60.0f) { harness->frames(n, dt); }
     // Stops the size routines so that a test can hold the hole at a size.
     void holdSize(float size) {
         gm->stopAllCoroutines();
-        gm->holeSize = size;
+        run().holeSize = size;
     }
     void moveHoleTo(float z) { slider->transform().setPosition(pg::Vec3(19.12f, 0.0f, z)); }
     int count(const std::string& name) {

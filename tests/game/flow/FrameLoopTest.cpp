@@ -25,10 +25,10 @@ TEST_F(FlowFixture, EndThresholdsAreStrict) {
         holdSize(1.0f);
         if (c.pastFinish) moveHoleTo(90.0f);
         frames(1);  // the frame that notices the bonus zone
-        gm->holeSize = c.size;
+        run().holeSize = c.size;
         frames(1);
-        EXPECT_EQ(GameManager::gameOver, c.over) << c.size << " past finish " << c.pastFinish;
-        EXPECT_EQ(GameManager::levelCompleted, c.complete) << c.size;
+        EXPECT_EQ(run().gameOver, c.over) << c.size << " past finish " << c.pastFinish;
+        EXPECT_EQ(run().levelComplete, c.complete) << c.size;
     }
 }
 
@@ -45,22 +45,22 @@ TEST_F(FlowFixture, ShrinkStepTable) {
         {0.9f, false, 0.5f}, {0.3f, false, 0.5f}, {0.3f, true, 4.8f}, {3.0f, true, 4.8f},
     };
     for (const Case& c : cases) {
-        gm->holeSize = c.size;
-        gm->isBonusEnd = c.bonus;
+        run().holeSize = c.size;
+        run().inBonusZone = c.bonus;
         EXPECT_FLOAT_EQ(gm->shrinkStep(), c.step) << c.size << " bonus " << c.bonus;
     }
 }
 
 TEST_F(FlowFixture, ShrinkTicksEverySixFramesAtSixtyFramesASecond) {
     holdSize(0.5f);
-    gm->shrinkClock = 0.0f;
-    float before = gm->sizeCounter;
+    run().shrinkClock = 0.0f;
+    float before = run().sizeCounter;
     frames(5);
-    EXPECT_FLOAT_EQ(gm->sizeCounter, before);
+    EXPECT_FLOAT_EQ(run().sizeCounter, before);
     frames(1);
-    EXPECT_FLOAT_EQ(gm->sizeCounter, before - 0.5f);
+    EXPECT_FLOAT_EQ(run().sizeCounter, before - 0.5f);
     frames(6);
-    EXPECT_FLOAT_EQ(gm->sizeCounter, before - 1.0f);
+    EXPECT_FLOAT_EQ(run().sizeCounter, before - 1.0f);
 }
 
 TEST_F(FlowFixture, TheCounterShrinksTenTicksASecondAtAnyFrameTime) {
@@ -68,10 +68,10 @@ TEST_F(FlowFixture, TheCounterShrinksTenTicksASecondAtAnyFrameTime) {
     for (float dt : {1.0f / 144.0f, 1.0f / 120.0f, 1.0f / 90.0f, 1.0f / 60.0f, 1.0f / 45.0f,
                      1.0f / 30.0f, 1.0f / 15.0f, 0.25f}) {
         holdSize(0.5f);
-        gm->shrinkClock = 0.0f;
-        const float before = gm->sizeCounter;
+        run().shrinkClock = 0.0f;
+        const float before = run().sizeCounter;
         frames(static_cast<int>(std::lround(3.0 / dt)), dt);
-        EXPECT_NEAR(before - gm->sizeCounter, 0.5f * 30.0f, 0.5f) << "dt " << dt;
+        EXPECT_NEAR(before - run().sizeCounter, 0.5f * 30.0f, 0.5f) << "dt " << dt;
     }
 }
 
@@ -79,11 +79,11 @@ TEST_F(FlowFixture, ProgressOnlyMovesForwardAndTheCameraTrails) {
     holdSize(1.0f);
     moveHoleTo(30.0f);
     frames(1);
-    float progressed = gm->sliderProgressLevel->value;
+    float progressed = gm->links().levelProgress->value;
     EXPECT_GT(progressed, 0.3f);
     moveHoleTo(0.0f);
     frames(1);
-    EXPECT_FLOAT_EQ(gm->sliderProgressLevel->value, progressed);
+    EXPECT_FLOAT_EQ(gm->links().levelProgress->value, progressed);
     pg::GameObject* cam = harness->scene().findWithTag("MainCamera");
     EXPECT_FLOAT_EQ(cam->transform().position().z, 0.0f - 5.5f);
     EXPECT_FLOAT_EQ(cam->transform().position().x, 19.12f);
@@ -91,15 +91,15 @@ TEST_F(FlowFixture, ProgressOnlyMovesForwardAndTheCameraTrails) {
 
 TEST_F(FlowFixture, BonusZoneBeginsPastTheFinishNotOnIt) {
     holdSize(1.0f);
-    float finishZ = gm->end->transform().position().z;
+    float finishZ = harness->scene().findWithTag("End")->transform().position().z;
     moveHoleTo(finishZ);
     frames(2);
-    EXPECT_FALSE(gm->isBonusEnd);
-    EXPECT_FALSE(gm->bonusText->activeSelf());
+    EXPECT_FALSE(run().inBonusZone);
+    EXPECT_FALSE(gm->links().bonusText->activeSelf());
     moveHoleTo(finishZ + 0.01f);
     frames(1);
-    EXPECT_TRUE(gm->isBonusEnd);
-    EXPECT_TRUE(gm->bonusText->activeSelf());
+    EXPECT_TRUE(run().inBonusZone);
+    EXPECT_TRUE(gm->links().bonusText->activeSelf());
 }
 
 class ScoredRun : public FlowFixture {
@@ -123,16 +123,16 @@ TEST_F(ScoredRun, BestScoreChangesOnlyAtGameOver) {
         SetUp();
         holdSize(0.01f);
         frames(1);
-        ASSERT_TRUE(GameManager::gameOver);
+        ASSERT_TRUE(run().gameOver);
         EXPECT_EQ(PlayerPrefs::getInt("BestScore", 0), c.storedBest);
         EXPECT_EQ(PlayerPrefs::getInt("Score", -1), 0);
         EXPECT_EQ(PlayerPrefs::getInt("NbBonus", -1), 0);
         EXPECT_EQ(PlayerPrefs::getInt("SaveencreLvlHole", -1), 2);
         EXPECT_FLOAT_EQ(PlayerPrefs::getFloat("SaveencreAmount", -1.0f), 0.0f);
         EXPECT_EQ(PlayerPrefs::getInt("CurrentLevelIndex", 0), 1);
-        EXPECT_EQ(gm->gameOverscoreText->text, std::to_string(c.score));
-        EXPECT_EQ(gm->gameOverbestScoreText->text, std::to_string(c.storedBest));
-        EXPECT_TRUE(gm->gameOverPanel->activeSelf());
+        EXPECT_EQ(gm->links().gameOverScoreText->text, std::to_string(c.score));
+        EXPECT_EQ(gm->links().gameOverBestScoreText->text, std::to_string(c.storedBest));
+        EXPECT_TRUE(gm->links().gameOverPanel->activeSelf());
         EXPECT_FLOAT_EQ(pg::Time::timeScale(), 0.0f);
         auto ev = pg::Analytics::recentEvents().back();
         EXPECT_EQ(ev.status, pg::ProgressionStatus::Fail);
@@ -145,21 +145,21 @@ TEST_F(ScoredRun, LevelCompleteCarriesTheRunIntoTheNextLevel) {
     score = 50;
     TearDown();
     SetUp();
-    gm->runDiamonds = 3;
-    gm->nbEntityEat = 9;
+    run().runDiamonds = 3;
+    run().bonusCount = 9;
     holdSize(0.05f);
     moveHoleTo(90.0f);
     frames(2);
-    ASSERT_TRUE(GameManager::levelCompleted);
+    ASSERT_TRUE(run().levelComplete);
     EXPECT_EQ(PlayerPrefs::getInt("CurrentLevelIndex", 0), 5);
     EXPECT_EQ(GameManager::currentLevelIndex, 4);
     EXPECT_EQ(PlayerPrefs::getInt("Score", 0), 50);
     EXPECT_EQ(PlayerPrefs::getInt("NbBonus", 0), 9);
     EXPECT_EQ(PlayerPrefs::getInt("SaveencreLvlHole", 0), 2);
     EXPECT_EQ(PlayerPrefs::getInt("BestScore", -1), 0);
-    EXPECT_EQ(gm->runDiamondsText->text, "+3");
-    EXPECT_TRUE(gm->completeLevelPanel->activeSelf());
-    EXPECT_TRUE(gm->firework->activeSelf());
+    EXPECT_EQ(gm->links().runDiamondsText->text, "+3");
+    EXPECT_TRUE(gm->links().completeLevelPanel->activeSelf());
+    EXPECT_TRUE(gm->links().firework->activeSelf());
     EXPECT_FLOAT_EQ(pg::Time::timeScale(), 1.0f);
     auto ev = pg::Analytics::recentEvents().back();
     EXPECT_EQ(ev.status, pg::ProgressionStatus::Complete);
@@ -171,9 +171,9 @@ TEST_F(FlowFixture, ATapAfterTheEndRestartsButNotInTheEndingFrame) {
     holdSize(0.01f);
     harness->input.tap(pg::Vec2(270, 500));
     frames(1);  // the game over starts in this frame; its tap came first
-    ASSERT_TRUE(GameManager::gameOver);
+    ASSERT_TRUE(run().gameOver);
     frames(30);  // nothing moves while the time scale is 0
-    gm->score = 12345;  // the next run reads its score from the store
+    run().score = 12345;  // the next run reads its score from the store
     harness->input.tap(pg::Vec2(270, 500));
     frames(1);
     EXPECT_TRUE(pg::SceneManager::hasPendingLoad());
@@ -184,9 +184,9 @@ TEST_F(FlowFixture, ATapAfterTheEndRestartsButNotInTheEndingFrame) {
         game::buildFlowContent(ctx);
     });
     frames(1);
-    ASSERT_NE(GameManager::instance, nullptr);
-    EXPECT_EQ(GameManager::instance->score, 0);
-    EXPECT_FALSE(GameManager::gameOver);
+    ASSERT_NE(activeManager(), nullptr);
+    EXPECT_EQ(runOf(activeManager()).score, 0);
+    EXPECT_FALSE(run().gameOver);
     EXPECT_FLOAT_EQ(pg::Time::timeScale(), 1.0f);
 }
 
@@ -200,9 +200,9 @@ TEST_F(FlowFixture, FinishTriggerFiresOnceForThePlayerMask) {
     auto* maskCol = mask->addComponent<pg::BoxCollider>();
     frames(1);
     lc->onTriggerStay(*otherCol);
-    EXPECT_FALSE(GameManager::levelCompleted);
+    EXPECT_FALSE(run().levelComplete);
     int before = static_cast<int>(pg::Analytics::recentEvents().size());
     for (int i = 0; i < 5; ++i) lc->onTriggerStay(*maskCol);
-    EXPECT_TRUE(GameManager::levelCompleted);
+    EXPECT_TRUE(run().levelComplete);
     EXPECT_EQ(static_cast<int>(pg::Analytics::recentEvents().size()), before + 1);
 }

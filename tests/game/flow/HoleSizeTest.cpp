@@ -9,23 +9,23 @@ TEST_F(FlowFixture, StartRisesLinearlyToTheCounterSizeOverTheFirstTenthOfASecond
     // Frame 1 (SetUp) ran the first step at 0.64; six more frames reach 1.0.
     const float expected[] = {0.64f + 0.36f / 6, 0.64f + 0.72f / 6, 0.64f + 1.08f / 6,
                               0.64f + 1.44f / 6, 0.64f + 1.80f / 6, 1.0f};
-    EXPECT_FLOAT_EQ(gm->holeSize, 0.64f);
+    EXPECT_FLOAT_EQ(run().holeSize, 0.64f);
     for (float e : expected) {
         frames(1);
-        EXPECT_NEAR(gm->holeSize, e, 1e-5f);
+        EXPECT_NEAR(run().holeSize, e, 1e-5f);
     }
 }
 
 TEST_F(FlowFixture, SixSwallowsShowOneSegmentLater) {
     frames(6);  // the first segment has ended: holeSize 1.0, a new segment began
-    float base = gm->realSize;
-    gm->sizeCounter += 6.0f;
+    float base = run().targetSize;
+    run().sizeCounter += 6.0f;
     frames(1);
-    EXPECT_NEAR(gm->realSize, base + 0.1f, 1e-5f);
-    float atSegmentStart = gm->holeSize;
+    EXPECT_NEAR(run().targetSize, base + 0.1f, 1e-5f);
+    float atSegmentStart = run().holeSize;
     EXPECT_LT(atSegmentStart, base + 0.05f);  // still the old segment's target
     frames(12);
-    EXPECT_GT(gm->holeSize, base + 0.05f);
+    EXPECT_GT(run().holeSize, base + 0.05f);
 }
 
 TEST_F(FlowFixture, TheHoleFollowsItsCounterAtOnePaceAtAnyFrameTime) {
@@ -35,7 +35,7 @@ TEST_F(FlowFixture, TheHoleFollowsItsCounterAtOnePaceAtAnyFrameTime) {
         TearDown();
         SetUp();  // its first frame is one of 1/60 s
         frames(static_cast<int>(std::lround(2.0 / dt)), dt);
-        return gm->holeSize;
+        return run().holeSize;
     };
     const float reference = sizeAfterTwoSeconds(1.0f / 60.0f);
     for (float dt : {1.0f / 144.0f, 1.0f / 120.0f, 1.0f / 90.0f, 1.0f / 45.0f, 1.0f / 30.0f,
@@ -50,14 +50,14 @@ TEST_F(FlowFixture, ASegmentOfTheSizeFollowEndsInsideALongFrame) {
     // to 1.0) ends inside the first frame of 0.15 s; the second frame shows the next one,
     // towards the target sampled then, already that far past its start.
     holdSize(0.64f);
-    gm->realSize = 1.0f;
+    run().targetSize = 1.0f;
     gm->startCoroutine(gm->LerpFunction(1.0f, 0.1f));  // its first step counts the last 1/60 s
-    gm->realSize = 1.1f;
+    run().targetSize = 1.1f;
     frames(1, 0.15f);
-    EXPECT_NEAR(gm->holeSize, 0.64f + 0.36f * (1.0f / 60.0f) / 0.1f, 1e-4f);
+    EXPECT_NEAR(run().holeSize, 0.64f + 0.36f * (1.0f / 60.0f) / 0.1f, 1e-4f);
     frames(1, 0.15f);
     const float past = 1.0f / 60.0f + 0.15f - 0.1f;
-    EXPECT_NEAR(gm->holeSize, 1.0f + 0.1f * past / 0.1f, 1e-4f);
+    EXPECT_NEAR(run().holeSize, 1.0f + 0.1f * past / 0.1f, 1e-4f);
 }
 
 TEST_F(FlowFixture, PulsesCoverTheSamePartOfTheWayAtAnyFrameTime) {
@@ -68,7 +68,7 @@ TEST_F(FlowFixture, PulsesCoverTheSamePartOfTheWayAtAnyFrameTime) {
         holdSize(1.0f);
         gm->startCoroutine(gm->ScaleHole());
         frames(static_cast<int>(std::ceil(GameManager::kGrowPulse / dt)) + 2, dt);
-        EXPECT_NEAR(gm->holeSize, 1.0f + 0.25f * GameManager::kGrowPulse, 1e-5f);
+        EXPECT_NEAR(run().holeSize, 1.0f + 0.25f * GameManager::kGrowPulse, 1e-5f);
 
         // A chain of three decrease pulses: each samples the size at its start and takes 3 %
         // of it, and the time one runs past its end counts towards the next.
@@ -76,7 +76,7 @@ TEST_F(FlowFixture, PulsesCoverTheSamePartOfTheWayAtAnyFrameTime) {
         gm->startCoroutine(gm->DecreaseHole());
         const float chain = 3.0f * GameManager::kDecreasePulse;
         frames(static_cast<int>(std::lround(chain / dt)) - 1, dt);
-        EXPECT_NEAR(gm->holeSize, std::pow(0.97f, 3.0f), 0.01f);
+        EXPECT_NEAR(run().holeSize, std::pow(0.97f, 3.0f), 0.01f);
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(FlowFixture, PulseEndScales) {
     };
     for (const Case& c : cases) {
         holdSize(c.size);
-        gm->isBonusEnd = c.bonus;
+        run().inBonusZone = c.bonus;
         frames(1, 1.5f);  // one long frame: the first step is the pulse's whole length
         holdSize(c.size);
         std::string p = c.pulse;
@@ -112,14 +112,14 @@ TEST_F(FlowFixture, PulseEndScales) {
                                             : gm->DecreaseHole());
         // The pulses move by their length in seconds of the way to their end scale.
         const float expected = c.size + (c.endScale - c.size) * c.length;
-        EXPECT_NEAR(gm->holeSize, expected, 1e-5f) << c.pulse << " at " << c.size;
-        EXPECT_NEAR(gm->HoleMask->transform().localScale().x, expected, 1e-5f);
+        EXPECT_NEAR(run().holeSize, expected, 1e-5f) << c.pulse << " at " << c.size;
+        EXPECT_NEAR(gm->links().holeMask->transform().localScale().x, expected, 1e-5f);
     }
 }
 
 TEST_F(FlowFixture, AnEmptyCounterRampsTheHoleToNothing) {
-    gm->sizeCounter = 0.0f;
+    run().sizeCounter = 0.0f;
     frames(20);
-    EXPECT_FLOAT_EQ(gm->realSize, gm->sizeCounter / 60.0f);
-    EXPECT_TRUE(GameManager::gameOver);
+    EXPECT_FLOAT_EQ(run().targetSize, run().sizeCounter / 60.0f);
+    EXPECT_TRUE(run().gameOver);
 }

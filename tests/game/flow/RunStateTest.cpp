@@ -9,26 +9,26 @@ using pg::PlayerPrefs;
 
 TEST_F(FlowFixture, EmptyStoreStartsAtLevelOneWithDefaults) {
     EXPECT_EQ(GameManager::currentLevelIndex, 1);
-    EXPECT_EQ(gm->score, 0);
-    EXPECT_EQ(gm->bestScore, 0);
-    EXPECT_EQ(gm->diamonds, 0);
-    EXPECT_EQ(gm->maxHoleLvl, 10);
-    EXPECT_FLOAT_EQ(gm->speedLvl, 10.0f);
-    EXPECT_FLOAT_EQ(gm->speedBase, 1.7f);
+    EXPECT_EQ(run().score, 0);
+    EXPECT_EQ(run().bestScore, 0);
+    EXPECT_EQ(run().bankedDiamonds, 0);
+    EXPECT_EQ(run().maxHoleLevel, 10);
+    EXPECT_FLOAT_EQ(run().speedLevel, 10.0f);
+    EXPECT_FLOAT_EQ(run().speedBase, 1.7f);
     EXPECT_FLOAT_EQ(gm->speedValue(), 1.9f);
-    EXPECT_EQ(gm->nbEntityEat, 0);
-    ASSERT_TRUE(gm->ink.has_value());
-    EXPECT_EQ(gm->ink->holeLevel, 2);
-    EXPECT_FLOAT_EQ(gm->ink->amount, 0.0f);
-    EXPECT_EQ(gm->bigleveltext->text, "LEVEL 1");
-    EXPECT_EQ(gm->currentLevelText->text, "1");
-    EXPECT_EQ(gm->nextLevelText->text, "2");
-    EXPECT_EQ(gm->scoreText->text, "0");
-    EXPECT_EQ(gm->bestScoreText->text, "BEST : 0");
+    EXPECT_EQ(run().bonusCount, 0);
+    ASSERT_TRUE(inkOf(gm).has_value());
+    EXPECT_EQ(inkOf(gm)->holeLevel, 2);
+    EXPECT_FLOAT_EQ(inkOf(gm)->amount, 0.0f);
+    EXPECT_EQ(gm->links().bigLevelText->text, "LEVEL 1");
+    EXPECT_EQ(gm->links().currentLevelText->text, "1");
+    EXPECT_EQ(gm->links().nextLevelText->text, "2");
+    EXPECT_EQ(gm->links().scoreText->text, "0");
+    EXPECT_EQ(gm->links().bestScoreText->text, "BEST : 0");
     EXPECT_TRUE(pg::SocialSdk::isInitialized());
     EXPECT_EQ(pg::SocialSdk::locale(), "en_US");
     EXPECT_EQ(count("Player(Clone)"), 1);
-    EXPECT_FALSE(GameManager::isGameEnd || GameManager::gameOver || GameManager::levelCompleted);
+    EXPECT_FALSE(run().ending || run().gameOver || run().levelComplete);
 }
 
 class StoredLevel : public FlowFixture {
@@ -38,9 +38,9 @@ protected:
 };
 
 TEST_F(StoredLevel, LevelSevenShowsAndReportsSeven) {
-    EXPECT_EQ(gm->bigleveltext->text, "LEVEL 7");
-    EXPECT_EQ(gm->currentLevelText->text, "7");
-    EXPECT_EQ(gm->nextLevelText->text, "8");
+    EXPECT_EQ(gm->links().bigLevelText->text, "LEVEL 7");
+    EXPECT_EQ(gm->links().currentLevelText->text, "7");
+    EXPECT_EQ(gm->links().nextLevelText->text, "8");
     auto events = pg::Analytics::recentEvents();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().status, pg::ProgressionStatus::Start);
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(DamagedLevel, ALevelBelowOnePlaysAsOne) {
     EXPECT_EQ(GameManager::currentLevelIndex, 1);
-    EXPECT_EQ(gm->bigleveltext->text, "LEVEL 1");
+    EXPECT_EQ(gm->links().bigLevelText->text, "LEVEL 1");
 }
 
 class PlayerBodyAlreadyPresent : public FlowFixture {
@@ -78,7 +78,7 @@ protected:
             game::buildFlowContent(ctx);
             pg::GameObject* player = s.createTemplate("Player");
             player->addComponent<PlayerMarker>();
-            ctx.gameManager->Player = player;
+            ctx.gameManager->links().playerTemplate = player;
         });
         harness->frame();
     }

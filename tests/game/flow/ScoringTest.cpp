@@ -28,8 +28,8 @@ TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
     };
     for (const Case& c : cases) {
         GameManager::currentLevelIndex = c.level;
-        int score = gm->score, eat = gm->nbEntityEat, diams = gm->runDiamonds;
-        float size = gm->sizeCounter;
+        int score = run().score, eat = run().bonusCount, diams = run().runDiamonds;
+        float size = run().sizeCounter;
         if (c.crowd)
             gm->scoreCharacter(pg::Vec3(20.0f, -3.2f, 10.0f), c.type);
         else
@@ -42,11 +42,11 @@ TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
         EXPECT_EQ(text->color, c.color) << c.level << "/" << c.type;
         EXPECT_NEAR(label->transform().position().z, 10.6f, 1e-5f);
         EXPECT_FLOAT_EQ(label->transform().position().y, -0.6f);
-        EXPECT_EQ(gm->score, score + c.points);
-        EXPECT_EQ(gm->scoreText->text, std::to_string(gm->score));
-        EXPECT_FLOAT_EQ(gm->sizeCounter, size + c.grow);
-        EXPECT_EQ(gm->runDiamonds, diams + c.diamonds);
-        EXPECT_EQ(gm->nbEntityEat, eat + (c.crowd ? 1 : 0));
+        EXPECT_EQ(run().score, score + c.points);
+        EXPECT_EQ(gm->links().scoreText->text, std::to_string(run().score));
+        EXPECT_FLOAT_EQ(run().sizeCounter, size + c.grow);
+        EXPECT_EQ(run().runDiamonds, diams + c.diamonds);
+        EXPECT_EQ(run().bonusCount, eat + (c.crowd ? 1 : 0));
         label->transform().setLocalScale(pg::Vec3(1));
         harness->scene().destroy(label);
         frames(1);
@@ -57,24 +57,24 @@ TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
 TEST_F(FlowFixture, CallsAfterTheEndOnlyRefreshTheScoreText) {
     holdSize(0.01f);
     frames(1);
-    ASSERT_TRUE(GameManager::gameOver);
-    int score = gm->score;
-    float size = gm->sizeCounter;
-    gm->scoreText->text = "stale";
+    ASSERT_TRUE(run().gameOver);
+    int score = run().score;
+    float size = run().sizeCounter;
+    gm->links().scoreText->text = "stale";
     gm->scoreCharacter(pg::Vec3(0), 1);
     gm->scoreObject(pg::Vec3(0), 99);
-    EXPECT_EQ(gm->scoreText->text, std::to_string(score));
-    EXPECT_EQ(gm->score, score);
-    EXPECT_FLOAT_EQ(gm->sizeCounter, size);
-    EXPECT_EQ(gm->runDiamonds, 0);
+    EXPECT_EQ(gm->links().scoreText->text, std::to_string(score));
+    EXPECT_EQ(run().score, score);
+    EXPECT_FLOAT_EQ(run().sizeCounter, size);
+    EXPECT_EQ(run().runDiamonds, 0);
     EXPECT_EQ(count("pfPoint(Clone)"), 0);
 }
 
 TEST_F(FlowFixture, BonusPhaseSwallowsStillScoreButDoNotFeedTheGauge) {
-    gm->isBonusActive = true;
+    run().bonusActive = true;
     gm->scoreCharacter(pg::Vec3(0), 1);
-    EXPECT_EQ(gm->nbEntityEat, 0);
-    EXPECT_EQ(gm->score, 2);
+    EXPECT_EQ(run().bonusCount, 0);
+    EXPECT_EQ(run().score, 2);
 }
 
 TEST_F(FlowFixture, InkAmountPerSwallow) {
@@ -83,9 +83,9 @@ TEST_F(FlowFixture, InkAmountPerSwallow) {
     EXPECT_FLOAT_EQ(GameManager::inkAmountFor(74), 0.6f);
     EXPECT_FLOAT_EQ(GameManager::inkAmountFor(1000), 0.6f);
     for (int i = 0; i < 50; ++i) gm->addInk();
-    EXPECT_FLOAT_EQ(gm->ink->amount, 0.0f);
-    gm->ink->amount = 50.0f;
-    EXPECT_FLOAT_EQ(gm->ink->normalized(), 0.5f);
+    EXPECT_FLOAT_EQ(inkOf(gm)->amount, 0.0f);
+    inkOf(gm)->amount = 50.0f;
+    EXPECT_FLOAT_EQ(inkOf(gm)->normalized(), 0.5f);
 }
 
 TEST_F(FlowFixture, ScoreLabelsRiseFadeAndGo) {
@@ -101,23 +101,23 @@ TEST_F(FlowFixture, ScoreLabelsRiseFadeAndGo) {
 
 TEST_F(FlowFixture, BonusRoutineDrainsOverNineSeconds) {
     holdSize(1.0f);
-    gm->isBonusActive = true;
-    gm->nbEntityEat = 40;
+    run().bonusActive = true;
+    run().bonusCount = 40;
     frames(1, 0.05f);
     gm->startCoroutine(gm->startBonus());
-    EXPECT_TRUE(gm->tapBonus->activeSelf());
-    EXPECT_EQ(gm->img->color, GameManager::rgb255(255, 173, 0));
-    EXPECT_FLOAT_EQ(gm->bonusSlider->value, 1.0f);
+    EXPECT_TRUE(gm->links().tapBonus->activeSelf());
+    EXPECT_EQ(gm->links().bonusIcon->color, GameManager::rgb255(255, 173, 0));
+    EXPECT_FLOAT_EQ(gm->links().bonusSlider->value, 1.0f);
     frames(1, 0.05f);
-    EXPECT_NEAR(gm->bonusSlider->value, 1.0f - 1.0f / 180.0f, 1e-5f);
+    EXPECT_NEAR(gm->links().bonusSlider->value, 1.0f - 1.0f / 180.0f, 1e-5f);
     int n = 1;
-    while (gm->isBonusActive && n < 400) {
+    while (run().bonusActive && n < 400) {
         frames(1, 0.05f);
-        gm->holeSize = 1.0f;
+        run().holeSize = 1.0f;
         ++n;
     }
     EXPECT_NEAR(n, 181, 2);
-    EXPECT_EQ(gm->nbEntityEat, 0);
-    EXPECT_FALSE(gm->tapBonus->activeSelf());
-    EXPECT_EQ(gm->img->color, GameManager::rgb255(53, 0, 108));
+    EXPECT_EQ(run().bonusCount, 0);
+    EXPECT_FALSE(gm->links().tapBonus->activeSelf());
+    EXPECT_EQ(gm->links().bonusIcon->color, GameManager::rgb255(53, 0, 108));
 }

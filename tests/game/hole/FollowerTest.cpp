@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "game/hole/Follower.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
@@ -15,16 +16,14 @@ class FollowerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pg::Time::reset();
-        gm.speedBase = 1.7f;
-        gm.speedLvl = 10.0f;  // speed value 1.9
-        game::GameManager::instance = &gm;
+        runOf(gm).speedBase = 1.7f;
+        runOf(gm).speedLevel = 10.0f;  // speed value 1.9
         target = scene.createObject("Ball");
         follower = scene.createObject("Follower");
         followerBody = follower->addComponent<Follower>();
         followerBody->Player = target;
     }
     void TearDown() override {
-        game::GameManager::instance = nullptr;
         pg::Time::reset();
     }
     void step(float dt) {
@@ -33,7 +32,7 @@ protected:
     }
 
     pg::Scene scene{"FollowerTest"};
-    game::GameManager gm;
+    game::GameManager& gm = addManager(scene);
     pg::GameObject* target = nullptr;
     pg::GameObject* follower = nullptr;
     Follower* followerBody = nullptr;
@@ -65,7 +64,7 @@ TEST_F(FollowerTest, SpeedFollowsTheDistance) {
 }
 
 TEST_F(FollowerTest, SpeedValueIsTheUpgradedOne) {
-    gm.speedLvl = 30.0f;  // 1.7 + 0.6
+    gm.setSpeedLevel(30.0f);  // 1.7 + 0.6
     target->transform().setPosition(Vec3(0, 0, 1.5f));
     step(0.01f);
     EXPECT_NEAR(follower->transform().position().z, 1.4f / 0.7f * 2.3f * 0.01f, 1e-5f);

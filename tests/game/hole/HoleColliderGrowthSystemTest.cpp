@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/crowd/Components.h"
-#include "game/flow/GameManager.h"
+#include "game/flow/RunState.h"
 #include "game/hole/HoleFollowSystem.h"
 #include "game/hole/HoleColliderGrowthSystem.h"
 #include "platform/ecs/Components.h"
@@ -33,10 +33,8 @@ class IncreaseHoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pg::Time::reset();
-        game::GameManager::instance = &gm;
     }
     void TearDown() override {
-        game::GameManager::instance = nullptr;
         pg::Time::reset();
     }
     void frames(int n) {
@@ -56,7 +54,7 @@ protected:
         return e;
     }
 
-    game::GameManager gm;
+    game::RunState run;
     pg::ecs::World world{"Default World"};
     pg::ecs::EntityManager& em = world.entityManager();
 };
@@ -67,11 +65,11 @@ TEST_F(IncreaseHoleTest, RadiusIsHalfTheSizeLessAFiveHundredthWithAFloor) {
     };
     const Case cases[] = {{0.64f, 0.27f}, {2.0f, 0.95f}, {0.2f, 0.1f},  {0.1f, 0.1f},
                           {0.0f, 0.1f},   {-1.0f, 0.1f}, {0.3f, 0.1f}, {0.31f, 0.105f}};
-    world.getOrCreateSystem<HoleColliderGrowthSystem>();
+    world.getOrCreateSystem<HoleColliderGrowthSystem>().run = &run;
     auto e = hole(Vec3(0), 0.5f);
     for (const Case& c : cases) {
         EXPECT_NEAR(HoleColliderGrowthSystem::radiusFor(c.size), c.radius, 1e-6f) << c.size;
-        gm.holeSize = c.size;
+        run.holeSize = c.size;
         frames(1);
         EXPECT_NEAR(em.getComponent<PhysicsCollider>(e).cylinder.radius, c.radius, 1e-6f)
             << c.size;
@@ -79,21 +77,21 @@ TEST_F(IncreaseHoleTest, RadiusIsHalfTheSizeLessAFiveHundredthWithAFloor) {
 }
 
 TEST_F(IncreaseHoleTest, EveryOtherPropertyOfTheTemplateCylinderStays) {
-    world.getOrCreateSystem<HoleColliderGrowthSystem>();
+    world.getOrCreateSystem<HoleColliderGrowthSystem>().run = &run;
     auto a = hole(Vec3(0), 0.27f);
     auto b = hole(Vec3(5, 0, 0), 0.27f);
     for (int i = 0; i < 200; ++i) {
-        gm.holeSize = 0.5f + 0.01f * static_cast<float>(i);
+        run.holeSize = 0.5f + 0.01f * static_cast<float>(i);
         frames(1);
     }
     for (auto e : {a, b}) {
-        PhysicsCollider expected = holeCylinder(HoleColliderGrowthSystem::radiusFor(gm.holeSize));
+        PhysicsCollider expected = holeCylinder(HoleColliderGrowthSystem::radiusFor(run.holeSize));
         EXPECT_EQ(em.getComponent<PhysicsCollider>(e), expected);
     }
 }
 
 TEST_F(IncreaseHoleTest, NewRadiusCatchesFromTheStepAfterTheFrameThatRecordedIt) {
-    world.getOrCreateSystem<HoleColliderGrowthSystem>();
+    world.getOrCreateSystem<HoleColliderGrowthSystem>().run = &run;
     world.getOrCreateSystem<BuildPhysicsWorld>();
     auto& step = world.getOrCreateSystem<StepPhysicsWorld>();
     world.getOrCreateSystem<ExportPhysicsWorld>();
@@ -109,10 +107,10 @@ TEST_F(IncreaseHoleTest, NewRadiusCatchesFromTheStepAfterTheFrameThatRecordedIt)
     em.addComponent(c, PhysicsMass{});
     em.addComponent(c, PhysicsGravityFactor{0.0f});
 
-    gm.holeSize = 0.2f;
+    run.holeSize = 0.2f;
     frames(2);
     EXPECT_TRUE(step.triggerEvents().empty());
-    gm.holeSize = 2.0f;  // radius 0.95 recorded in this frame
+    run.holeSize = 2.0f;  // radius 0.95 recorded in this frame
     frames(1);
     EXPECT_TRUE(step.triggerEvents().empty());
     frames(1);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "game/hole/SteeringController.h"
 #include "game/scene/SceneContext.h"
 #include "platform/engine/Camera.h"
@@ -26,11 +27,10 @@ constexpr float kDt = 1.0f / 60.0f;
 class SteeringTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameManager::instance = &gm;
-        GameManager::isGameEnd = false;
         harness = std::make_unique<testing_support::Harness>(
             [this](pg::Scene& s) {
                 pg::PhysicsWorld::install(s);
+                gm = &addManager(s);
                 game::SceneContext ctx{s};
                 game::buildCameraAndLight(ctx);
                 camera = ctx.camera->getComponent<pg::Camera>();
@@ -64,8 +64,6 @@ protected:
     }
     void TearDown() override {
         harness.reset();
-        GameManager::instance = nullptr;
-        GameManager::isGameEnd = false;
     }
     void frames(int n, float dt = kDt) { harness->frames(n, dt); }
     Vec3 pos() const { return ball->transform().position(); }
@@ -75,7 +73,7 @@ protected:
         return Vec2(s.x, s.y);
     }
 
-    GameManager gm;
+    GameManager* gm = nullptr;
     std::unique_ptr<testing_support::Harness> harness;
     pg::Camera* camera = nullptr;
     pg::GameObject* ball = nullptr;
@@ -148,7 +146,7 @@ TEST_F(SteeringTest, SidewaysCatchUpTakesTheSameTimeAtAnyFrameTime) {
 }
 
 TEST_F(SteeringTest, BonusZoneSpeedAndEndOfRun) {
-    gm.isBonusEnd = true;
+    runOf(gm).inBonusZone = true;
     frames(1);
     EXPECT_EQ(ball->getComponent<pg::Rigidbody>()->velocity(), Vec3(0, 0, 5.0f));
 
@@ -157,7 +155,7 @@ TEST_F(SteeringTest, BonusZoneSpeedAndEndOfRun) {
     EXPECT_FALSE(trail->emitting);
 
     trail->emitting = true;
-    GameManager::isGameEnd = true;
+    runOf(gm).ending = true;
     harness->input.press(screenOf(Vec3(pos().x + 3.0f, 0.0f, pos().z + 6.0f)));
     const Vec3 at = pos();
     frames(30);

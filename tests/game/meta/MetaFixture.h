@@ -7,6 +7,7 @@
 
 #include "game/Startup.h"
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Engine.h"

@@ -43,9 +43,9 @@ struct CompletedLevel {
         run.frames(1);
         run.input.tap(pg::Vec2(270, 820));
         run.frames(2);
-        gm = GameManager::instance;
-        gm->runDiamonds = collected;
-        reward = gm->completeLevelPanel->getComponentInChildren<RewardEffect>();
+        gm = activeManager();
+        runOf(gm).runDiamonds = collected;
+        reward = gm->links().completeLevelPanel->getComponentInChildren<RewardEffect>();
     }
     void complete() { gm->startCoroutine(gm->goLevelCompletePopup()); }
     EngineRun run;
@@ -67,14 +67,14 @@ TEST(RewardEffect, BanksTheRunAtOnceAndCountsUpOverOneSecond) {
         level.complete();
         EXPECT_EQ(PlayerPrefs::getInt("NbDiams", -1), c.total);
         level.run.frames(1);
-        EXPECT_EQ(level.gm->diamondsText->text, c.startText);
+        EXPECT_EQ(level.gm->links().diamondsText->text, c.startText);
         level.run.frames(58);
         if (c.collected > 0) {
-            EXPECT_NE(level.gm->diamondsText->text, std::to_string(c.total));
+            EXPECT_NE(level.gm->links().diamondsText->text, std::to_string(c.total));
         }
         level.run.frames(1);
-        EXPECT_EQ(level.gm->diamondsText->text, std::to_string(c.total));
-        EXPECT_EQ(level.gm->diamonds, c.total);
+        EXPECT_EQ(level.gm->links().diamondsText->text, std::to_string(c.total));
+        EXPECT_EQ(runOf(level.gm).bankedDiamonds, c.total);
         EXPECT_EQ(PlayerPrefs::getInt("NbDiams", -1), c.total);
     }
 }
@@ -127,7 +127,7 @@ TEST(RewardEffect, NoIconsWhenTheAmountIsZero) {
     EXPECT_TRUE(icons(level.run.scene()).empty());
     EXPECT_EQ(PlayerPrefs::getInt("NbDiams", -1), 12);
     level.run.frames(60);
-    EXPECT_EQ(level.gm->diamondsText->text, "12");
+    EXPECT_EQ(level.gm->links().diamondsText->text, "12");
 }
 
 // Reads a stored integer through a connection of its own, as another process would.
@@ -163,9 +163,9 @@ TEST(RewardEffect, TheBankedDiamondsLandWithTheLevelMovingOn) {
         run.frames(1);
         run.input.tap(pg::Vec2(270, 820));
         run.frames(2);
-        GameManager* gm = GameManager::instance;
-        gm->runDiamonds = 6;
-        auto* reward = gm->completeLevelPanel->getComponentInChildren<RewardEffect>();
+        GameManager* gm = activeManager();
+        runOf(gm).runDiamonds = 6;
+        auto* reward = gm->links().completeLevelPanel->getComponentInChildren<RewardEffect>();
         ASSERT_NE(reward, nullptr);
         // Wakes with the panel, after the reward effect has banked the diamonds.
         auto* reader = reward->gameObject()->addComponent<StoreReader>();

@@ -22,8 +22,8 @@ TEST(StartOfPlay, TheWorldHoldsStillUntilTheFirstTap) {
     const double t = pg::Time::time();
     run.frames(30);
     EXPECT_EQ(pg::Time::time(), t);
-    GameManager* gm = GameManager::instance;
-    EXPECT_FALSE(gm->isGameStarted);
+    GameManager* gm = activeManager();
+    EXPECT_FALSE(runOf(gm).started);
     EXPECT_TRUE(run.scene().findByName("TapToPlay")->activeSelf());
     EXPECT_TRUE(run.scene().findByName("ShopPanel")->activeSelf());
     EXPECT_FALSE(run.scene().findByName("Joystick")->activeSelf());
@@ -47,8 +47,8 @@ TEST(StartOfPlay, ATapOffTheShopButtonsStartsPlay) {
         run.frames(1);
         run.input.tap(c.at);
         run.frames(1);
-        GameManager* gm = GameManager::instance;
-        EXPECT_EQ(gm->isGameStarted, c.starts);
+        GameManager* gm = activeManager();
+        EXPECT_EQ(runOf(gm).started, c.starts);
         EXPECT_EQ(pg::Time::timeScale(), c.starts ? 1.0f : 0.0f);
         EXPECT_EQ(pg::PlayerPrefs::getInt("NbDiams", -1), c.diamsLeft);
         run.frames(2);
@@ -68,11 +68,11 @@ TEST(StartOfPlay, ShopButtonsBuyBeforeTheRunThenATapStartsIt) {
     auto* shop = run.scene().findByName("SkillManager")->getComponent<UpgradeShop>();
     EXPECT_EQ(shop->textSize->text, "17");
     EXPECT_EQ(shop->textSpeed->text, "X1.92");
-    EXPECT_EQ(GameManager::instance->diamondsText->text, "0");
-    EXPECT_FALSE(GameManager::instance->isGameStarted);
+    EXPECT_EQ(activeManager()->links().diamondsText->text, "0");
+    EXPECT_FALSE(runOf(activeManager()).started);
     run.input.tap({270, 600});
     run.frames(1);
-    EXPECT_TRUE(GameManager::instance->isGameStarted);
+    EXPECT_TRUE(runOf(activeManager()).started);
     EXPECT_EQ(pg::Time::timeScale(), 1.0f);
 }
 
@@ -81,12 +81,12 @@ TEST(StartOfPlay, EveryRunOpensOnItsStartScreen) {
     run.frames(1);
     run.input.tap({270, 820});
     run.frames(2);
-    EXPECT_TRUE(GameManager::instance->isGameStarted);
-    GameManager::instance->startCoroutine(GameManager::instance->goGameOverPopup());
+    EXPECT_TRUE(runOf(activeManager()).started);
+    activeManager()->startCoroutine(activeManager()->goGameOverPopup());
     run.frames(1);
     run.input.tap({270, 820});  // restart: the scene loads again from the next frame
     run.frames(3);
-    EXPECT_FALSE(GameManager::instance->isGameStarted);
+    EXPECT_FALSE(runOf(activeManager()).started);
     EXPECT_EQ(pg::Time::timeScale(), 0.0f);
     EXPECT_TRUE(run.scene().findByName("ShopPanel")->activeSelf());
 }

@@ -19,7 +19,7 @@ struct Shop {
           }) {
         run.frames(1);
         shop = run.scene().findByName("SkillManager")->getComponent<UpgradeShop>();
-        gm = GameManager::instance;
+        gm = activeManager();
     }
     EngineRun run;
     UpgradeShop* shop = nullptr;
@@ -35,9 +35,9 @@ TEST(UpgradeShop, EmptyStoreShowsDefaultsAndRefusesBothPurchases) {
     EXPECT_FALSE(PlayerPrefs::hasKey("NbDiams"));
     EXPECT_FALSE(PlayerPrefs::hasKey("SpeedLvl"));
     EXPECT_FALSE(PlayerPrefs::hasKey("MaxHoleLvl"));
-    EXPECT_EQ(s.gm->diamonds, 0);
-    EXPECT_FLOAT_EQ(s.gm->speedLvl, 10.0f);
-    EXPECT_EQ(s.gm->maxHoleLvl, 10);
+    EXPECT_EQ(runOf(s.gm).bankedDiamonds, 0);
+    EXPECT_FLOAT_EQ(runOf(s.gm).speedLevel, 10.0f);
+    EXPECT_EQ(runOf(s.gm).maxHoleLevel, 10);
     EXPECT_EQ(s.shop->textSpeed->text, "X1.9");
 }
 
@@ -46,9 +46,9 @@ TEST(UpgradeShop, SpeedUpgradeSpendsThreeHundredOnce) {
     s.shop->increaseSpeed();
     EXPECT_EQ(PlayerPrefs::getInt("NbDiams", -1), 0);
     EXPECT_EQ(PlayerPrefs::getInt("SpeedLvl", -1), 11);
-    EXPECT_EQ(s.gm->diamonds, 0);
-    EXPECT_FLOAT_EQ(s.gm->speedLvl, 11.0f);
-    EXPECT_EQ(s.gm->diamondsText->text, "0");
+    EXPECT_EQ(runOf(s.gm).bankedDiamonds, 0);
+    EXPECT_FLOAT_EQ(runOf(s.gm).speedLevel, 11.0f);
+    EXPECT_EQ(s.gm->links().diamondsText->text, "0");
     EXPECT_EQ(s.shop->textSpeed->text, "X1.92");
 
     s.shop->increaseSpeed();  // 0 left: refused
@@ -69,14 +69,14 @@ TEST(UpgradeShop, SizeUpgradeNeedsTheFullPrice) {
         Shop s(c.stored);
         s.shop->increaseMaxLvl();
         EXPECT_EQ(PlayerPrefs::getInt("NbDiams", -1), c.diamsAfter);
-        EXPECT_EQ(s.gm->diamonds, c.diamsAfter);
-        EXPECT_EQ(s.gm->maxHoleLvl, c.levelAfter);
+        EXPECT_EQ(runOf(s.gm).bankedDiamonds, c.diamsAfter);
+        EXPECT_EQ(runOf(s.gm).maxHoleLevel, c.levelAfter);
         EXPECT_EQ(PlayerPrefs::hasKey("MaxHoleLvl"), c.stored17);
         if (c.stored17) {
             EXPECT_EQ(PlayerPrefs::getInt("MaxHoleLvl", -1), 17);
         }
         EXPECT_EQ(s.shop->textSize->text, std::to_string(c.levelAfter));
-        EXPECT_EQ(s.gm->diamondsText->text, std::to_string(c.stored == 900 ? 0 : 899));
+        EXPECT_EQ(s.gm->links().diamondsText->text, std::to_string(c.stored == 900 ? 0 : 899));
     }
 }
 
@@ -87,15 +87,15 @@ TEST(UpgradeShop, SizeThenSpeedSpendsTwelveHundred) {
     EXPECT_EQ(PlayerPrefs::getInt("NbDiams", -1), 0);
     EXPECT_EQ(PlayerPrefs::getInt("MaxHoleLvl", -1), 17);
     EXPECT_EQ(PlayerPrefs::getInt("SpeedLvl", -1), 11);
-    EXPECT_EQ(s.gm->diamonds, 0);
-    EXPECT_EQ(s.gm->maxHoleLvl, 17);
-    EXPECT_FLOAT_EQ(s.gm->speedLvl, 11.0f);
+    EXPECT_EQ(runOf(s.gm).bankedDiamonds, 0);
+    EXPECT_EQ(runOf(s.gm).maxHoleLevel, 17);
+    EXPECT_FLOAT_EQ(runOf(s.gm).speedLevel, 11.0f);
 }
 
 TEST(UpgradeShop, SizePurchaseBuildsOnTheLevelInForce) {
     // The size level comes from the game manager, not from the store.
     Shop s(900);
-    s.gm->maxHoleLvl = 24;
+    runOf(s.gm).maxHoleLevel = 24;
     s.shop->increaseMaxLvl();
     EXPECT_EQ(PlayerPrefs::getInt("MaxHoleLvl", -1), 31);
 }
@@ -108,14 +108,14 @@ TEST(UpgradeShop, LabelsFreezeOnceTheRunStarts) {
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_FALSE(joystick->activeSelf());
 
-    s.gm->isGameStarted = true;
+    runOf(s.gm).started = true;
     s.run.frames(1);
     EXPECT_TRUE(s.shop->isStarted);
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_TRUE(joystick->activeSelf());
 
-    s.gm->speedLvl = 30.0f;
-    s.gm->maxHoleLvl = 99;
+    runOf(s.gm).speedLevel = 30.0f;
+    runOf(s.gm).maxHoleLevel = 99;
     s.run.frames(2);
     EXPECT_EQ(s.shop->textSpeed->text, "X1.9");
     EXPECT_EQ(s.shop->textSize->text, "10");

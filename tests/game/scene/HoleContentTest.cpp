@@ -7,6 +7,7 @@
 #include "game/scene/Tuning.h"
 #include "game/crowd/Components.h"
 #include "game/flow/GameManager.h"
+#include "tests/game/flow/RunAccess.h"
 #include "game/flow/LevelComplete.h"
 #include "game/hole/Follower.h"
 #include "game/hole/HoleFollowSystem.h"
@@ -29,7 +30,7 @@ protected:
         harness->frame();
         harness->input.tap({270.0f, 820.0f});  // past the start screen
         harness->frame();
-        gm = GameManager::instance;
+        gm = activeManager();
         ASSERT_NE(gm, nullptr);
         follower = harness->scene().findWithTag("holeslider");
         ASSERT_NE(follower, nullptr);
@@ -58,8 +59,8 @@ protected:
 TEST_F(HoleContentTest, TemplatesGiveTheBallThePlayerBodyAndTheHole) {
     EXPECT_EQ(ball->name(), "Ball");
     EXPECT_FALSE(ball->isTemplate());
-    EXPECT_EQ(gm->HoleMask->tag(), "PlayerMask");
-    EXPECT_NE(gm->holeForObj, nullptr);
+    EXPECT_EQ(gm->links().holeMask->tag(), "PlayerMask");
+    EXPECT_NE(gm->links().holeForObjects, nullptr);
     EXPECT_NEAR(ball->transform().position().y, 0.0f, 1e-5f);
 
     pg::ecs::Entity hole = holeEntity();
@@ -90,8 +91,8 @@ TEST_F(HoleContentTest, HoleTrailsTheBallAndEverythingFollowsTheFollower) {
     EXPECT_NEAR(hole.x, f.x, 1e-4f);
     EXPECT_NEAR(hole.z, f.z, 1e-4f);
     // The game manager moves the mask before the follower's step: one frame behind.
-    EXPECT_NEAR(glm::distance(gm->HoleMask->transform().position(), f), game::tuning::kBallSpeed / 60.0f, 0.01f);
-    EXPECT_EQ(gm->holeForObj->transform().position(), gm->HoleMask->transform().position());
+    EXPECT_NEAR(glm::distance(gm->links().holeMask->transform().position(), f), game::tuning::kBallSpeed / 60.0f, 0.01f);
+    EXPECT_EQ(gm->links().holeForObjects->transform().position(), gm->links().holeMask->transform().position());
 }
 
 TEST_F(HoleContentTest, CharacterInThePathIsSwallowedAndFalls) {
@@ -130,13 +131,13 @@ TEST_F(HoleContentTest, MaskReachingTheEndOfTheStreetCompletesTheLevel) {
     EXPECT_GT(trigger->transform().position().z,
               harness->scene().findWithTag("End")->transform().position().z);
     gm->stopAllCoroutines();  // hold the size: only the trigger may end the level
-    gm->holeSize = 1.0f;
+    runOf(gm).holeSize = 1.0f;
     const Vec3 near(19.12f, 0.0f, trigger->transform().position().z - 1.0f);
     ball->transform().setPosition(near + Vec3(0, 0, 1.3f));
     follower->transform().setPosition(near);
     harness->frames(20);
     EXPECT_TRUE(trigger->getComponent<game::LevelComplete>()->fired());
-    EXPECT_TRUE(GameManager::isGameEnd);
+    EXPECT_TRUE(runOf(gm).ending);
 }
 
 }  // namespace
