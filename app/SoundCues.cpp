@@ -10,7 +10,6 @@
 namespace app {
 
 void SoundCues::afterFrame() {
-    using game::RunEventKind;
     const game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
     if (!gm) return;
     if (gm->gameObject()->id() != manager_) {  // a new run: its first frame plays nothing
@@ -18,9 +17,17 @@ void SoundCues::afterFrame() {
         swallowStreak_ = 0;
         return;
     }
+    for (const Cue& c : react(gm->events().thisFrame(), pg::Time::unscaledTime()))
+        audio_.play(c.sound, c.volume, c.pitch);
+}
+
+std::vector<SoundCues::Cue> SoundCues::react(const std::vector<game::RunEvent>& events,
+                                             double now) {
+    using game::RunEventKind;
+    std::vector<Cue> cues;
     const game::RunEvent* diamond = nullptr;
     bool scored = false, complete = false, over = false;
-    for (const game::RunEvent& e : gm->events().thisFrame()) {
+    for (const game::RunEvent& e : events) {
         switch (e.kind) {
             case RunEventKind::DiamondCounted: diamond = &e; break;
             case RunEventKind::CharacterCaught:
@@ -30,19 +37,17 @@ void SoundCues::afterFrame() {
         }
     }
     if (diamond) {
-        audio_.play(sounds_.diamond, 0.8f, 1.0f + 0.03f * static_cast<float>(diamond->count % 8));
-    } else if (scored) {
+        cues.push_back({sounds_.diamond, 0.8f, 1.0f + 0.03f * static_cast<float>(diamond->count % 8)});
+    } else if (scored && now - lastSwallow_ > kMergeGap) {
         // Swallows in quick succession climb in pitch; a whole crowd at once is one sound.
-        const double now = pg::Time::unscaledTime();
-        if (now - lastSwallow_ > kMergeGap) {
-            swallowStreak_ = now - lastSwallow_ > kStreakGap ? 0 : swallowStreak_ + 1;
-            lastSwallow_ = now;
-            float pitch = 1.0f + 0.04f * static_cast<float>(std::min(swallowStreak_, 12));
-            audio_.play(sounds_.swallow, 0.55f, pitch);
-        }
+        swallowStreak_ = now - lastSwallow_ > kStreakGap ? 0 : swallowStreak_ + 1;
+        lastSwallow_ = now;
+        const float pitch = 1.0f + 0.04f * static_cast<float>(std::min(swallowStreak_, 12));
+        cues.push_back({sounds_.swallow, 0.55f, pitch});
     }
-    if (complete) audio_.play(sounds_.levelComplete, 0.9f);
-    if (over) audio_.play(sounds_.gameOver, 0.9f);
+    if (complete) cues.push_back({sounds_.levelComplete, 0.9f, 1.0f});
+    if (over) cues.push_back({sounds_.gameOver, 0.9f, 1.0f});
+    return cues;
 }
 
 }  // namespace app

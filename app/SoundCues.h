@@ -3,8 +3,10 @@
 // game's own code needs no sound calls: a diamond counted, a swallow, the level complete
 // and the game over.
 #include <cstdint>
+#include <vector>
 
 #include "app/GameSounds.h"
+#include "game/flow/RunEvents.h"
 
 namespace app {
 
@@ -16,6 +18,15 @@ class SoundCues {
     // Call after every engine frame (each step of a slow frame too): it reads that frame's
     // events.
     void afterFrame();
+
+    struct Cue {
+        pg::audio::SoundId sound;
+        float volume, pitch;
+    };
+    // The sounds for one frame's events, at `now` seconds of real time (the swallow streak
+    // carries over from call to call).
+    std::vector<Cue> react(const std::vector<game::RunEvent>& events, double now);
+    const GameSounds& sounds() const { return sounds_; }
 
     // Swallows closer together than this play as one sound; a swallow this long after the
     // one before starts the rising pitch again (seconds of real time).
