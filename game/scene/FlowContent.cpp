@@ -2,6 +2,7 @@
 #include "game/flow/GameManager.h"
 #include "game/hole/HoleColliderGrowthSystem.h"
 #include "game/scene/Models.h"
+#include "game/scene/Particles.h"
 #include "game/scene/SceneContext.h"
 #include "game/scene/Tuning.h"
 #include "game/scene/UIBuilder.h"
@@ -149,11 +150,11 @@ void buildFlowContent(SceneContext& ctx) {
     // Effects in the world: the firework over the finish and the bonus vortex.
     pg::GameObject* fw = s.createObject("Firework", &ctx.camera->transform());
     fw->transform().setLocalPosition(Vec3(0, 1.5f, 7.0f));
-    fw->addComponent<pg::ParticleEffect>()->kind = pg::ParticleEffect::Kind::Firework;
+    fw->addComponent<pg::ParticleEffect>()->emitter = particles::firework();
     fw->setActive(false);
     links.firework = fw;
     pg::GameObject* vortex = s.createObject("VortexEffect");
-    vortex->addComponent<pg::ParticleEffect>()->kind = pg::ParticleEffect::Kind::Vortex;
+    vortex->addComponent<pg::ParticleEffect>()->emitter = particles::vortex();
     vortex->setActive(false);
     links.vortexEffect = vortex;
     pg::GameObject* lvlup = s.createObject("IncreaseAnimation");

@@ -15,6 +15,7 @@
 #include "game/level/LevelDresser.h"
 #include "game/level/PathGenerator.h"
 #include "game/scene/LevelModels.h"
+#include "game/scene/Particles.h"
 #include "game/scene/SceneContext.h"
 #include "platform/engine/Render.h"
 #include "platform/physics/Collider.h"
@@ -264,19 +265,15 @@ void buildDiamonds(SceneContext& ctx, LevelDresser* m, const Looks& looks) {
     gem->addComponent<Swallowable>()->type = Swallowable::kDiamond;
     addDiamondPhysics(gem, Vec3(0.0f), Vec3(0.26f, 0.28f, 0.26f));
     // Glints around every gem, so the line of diamonds catches the eye down the street.
-    auto* glint = gem->addComponent<pg::ParticleEffect>();
-    glint->kind = pg::ParticleEffect::Kind::Sparkle;
-    glint->color = pg::Color(0.75f, 0.95f, 1.0f, 1.0f);
-    glint->size = 0.45f;
+    gem->addComponent<pg::ParticleEffect>()->emitter =
+        particles::sparkle(pg::Color(0.75f, 0.95f, 1.0f, 1.0f), 0.45f);
     m->diams = gem;
 
     pg::GameObject* big = s.createTemplate("DiamondEnd");
     models::attach(big, lm::endDiamond(), looks.gems);
     big->addComponent<Swallowable>()->type = Swallowable::kBonusPrize;
-    auto* bigGlint = big->addComponent<pg::ParticleEffect>();
-    bigGlint->kind = pg::ParticleEffect::Kind::Sparkle;
-    bigGlint->color = pg::Color(1.0f, 0.9f, 0.5f, 1.0f);
-    bigGlint->size = 1.3f;
+    big->addComponent<pg::ParticleEffect>()->emitter =
+        particles::sparkle(pg::Color(1.0f, 0.9f, 0.5f, 1.0f), 1.3f);
     addDiamondPhysics(big, Vec3(0.0f, 0.3f, 0.0f), Vec3(0.8f, 0.9f, 0.8f));
     m->diamsEnd = big;
 
