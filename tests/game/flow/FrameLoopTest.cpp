@@ -185,8 +185,9 @@ TEST_F(FlowFixture, ATapAfterTheEndRestartsButNotInTheEndingFrame) {
     });
     frames(1);
     ASSERT_NE(activeManager(), nullptr);
+    // The reload made a new manager; the fixture's one went with the old scene.
     EXPECT_EQ(runOf(activeManager()).score, 0);
-    EXPECT_FALSE(run().gameOver);
+    EXPECT_FALSE(runOf(activeManager()).gameOver);
     EXPECT_FLOAT_EQ(pg::Time::timeScale(), 1.0f);
 }
 
