@@ -1,7 +1,9 @@
 #include "game/crowd/FigureLink.h"
 #include "game/flow/GameManager.h"
 #include "game/hole/HoleColliderGrowthSystem.h"
+#include "game/level/LevelLayout.h"
 #include "game/scene/Models.h"
+#include "game/scene/Particles.h"
 #include "game/scene/SceneContext.h"
 #include "game/scene/Tuning.h"
 #include "game/scene/UIBuilder.h"
@@ -69,10 +71,11 @@ void buildFlowContent(SceneContext& ctx) {
     pg::Scene& s = ctx.scene;
 
     // The game manager is the first behaviour of the scene: its creation step restores
-    // the level that the level builders read in theirs.
+    // the run from the store, before any other behaviour's.
     pg::GameObject* gmObj = s.createObject("GameManager");
     auto* gm = gmObj->addComponent<GameManager>();
     ctx.gameManager = gm;
+    gm->setLevel(ctx.level);
     GameManager::Links& links = gm->links();
     gmObj->addComponent<WorldLink>()->game = gm;
     links.scoreLabel = makeScoreLabelTemplate(s);
@@ -149,11 +152,11 @@ void buildFlowContent(SceneContext& ctx) {
     // Effects in the world: the firework over the finish and the bonus vortex.
     pg::GameObject* fw = s.createObject("Firework", &ctx.camera->transform());
     fw->transform().setLocalPosition(Vec3(0, 1.5f, 7.0f));
-    fw->addComponent<pg::ParticleEffect>()->kind = pg::ParticleEffect::Kind::Firework;
+    fw->addComponent<pg::ParticleEffect>()->emitter = particles::firework();
     fw->setActive(false);
     links.firework = fw;
     pg::GameObject* vortex = s.createObject("VortexEffect");
-    vortex->addComponent<pg::ParticleEffect>()->kind = pg::ParticleEffect::Kind::Vortex;
+    vortex->addComponent<pg::ParticleEffect>()->emitter = particles::vortex();
     vortex->setActive(false);
     links.vortexEffect = vortex;
     pg::GameObject* lvlup = s.createObject("IncreaseAnimation");
@@ -164,7 +167,7 @@ void buildFlowContent(SceneContext& ctx) {
     // Finish marker: an arch across the street. Beyond it lies the bonus zone.
     pg::GameObject* finish = s.createObject("Finish");
     finish->setTag("End");
-    finish->transform().setPosition(Vec3(tuning::kStreetX, 0.0f, tuning::kFinishZ));
+    finish->transform().setPosition(Vec3(layout::kStreetCentreX, 0.0f, tuning::kFinishZ));
     {
         models::MeshBuilder b("finish-arch");
         pg::Color pole = models::rgb(250, 250, 250), band = models::rgb(255, 70, 120);

@@ -86,13 +86,80 @@ public:
     bool emitting = true;
 };
 
-// A simple particle burst/stream effect, shown while its object is active.
+// A random quantity: `min` plus a uniform draw from 0 up to `span`.
+struct RandomRange {
+    float min = 0.0f;
+    float span = 0.0f;
+};
+
+// How a particle effect emits, moves and looks. Lengths and speeds are in the emitter's
+// space, multiplied by `size`. Every random draw comes from the renderer's one seeded
+// generator, in a fixed order, so the same frames show the same particles.
+struct ParticleEmitter {
+    // Stream: one particle every `interval` (plus up to `intervalJitter`) seconds, while the
+    // emitter holds fewer than its limit. Burst: `count` particles at once, then a pause of
+    // `interval` (plus up to `intervalJitter`).
+    enum class Emission { Stream, Burst };
+    Emission emission = Emission::Stream;
+    float interval = 0.2f;
+    float intervalJitter = 0.0f;
+    int count = 1;
+
+    // A burst's centre, drawn once per burst: (a random point of the unit cube − `burstPivot`)
+    // × `burstBox`. A zero box keeps every burst at the emitter's origin.
+    Vec3 burstBox{0.0f};
+    Vec3 burstPivot{0.5f};
+
+    // Where a particle starts, about its burst's centre. Point: at the centre. Box: at
+    // (a random point of the unit cube − `boxPivot`) × `box`. Ring: on the horizontal circle
+    // of radius `ringRadius` at a random angle, `ringHeight` above the centre.
+    enum class Shape { Point, Box, Ring };
+    Shape shape = Shape::Point;
+    Vec3 box{1.0f};
+    Vec3 boxPivot{0.5f};
+    RandomRange ringRadius{1.0f, 0.0f};
+    RandomRange ringHeight{0.0f, 0.0f};
+
+    // Motion: a starting `velocity`, plus `speed` in a random direction (none drawn when the
+    // range is zero); then gravity (downwards, per second) and drag (the fraction of speed lost
+    // per second).
+    Vec3 velocity{0.0f};
+    RandomRange speed{0.0f, 0.0f};
+    float gravity = 0.0f;
+    float drag = 0.0f;
+
+    // Swirl about the emitter's vertical axis: each particle moves inwards at `swirlInward`,
+    // turns at `swirlTurn` radians a second (plus `swirlTurnGrowth` by the end of its life)
+    // and sinks at up to `swirlSink` by the end of its life. All zero: no swirl. A particle
+    // starts its turn at its ring angle (Ring), or at 0.
+    float swirlInward = 0.0f;
+    float swirlTurn = 0.0f;
+    float swirlTurnGrowth = 0.0f;
+    float swirlSink = 0.0f;
+
+    RandomRange life{1.0f, 0.0f};          // seconds
+    RandomRange particleSize{0.1f, 0.0f};  // half the side of a particle's square
+
+    // Colours. With a palette, each burst draws a main and an accent colour from it and every
+    // `accentEvery`-th particle of the burst (the first included) takes the accent. Without
+    // one, particles take `color`, or `accent` with the chance `accentChance`.
+    Color color{1.0f};
+    Color accent{1.0f};
+    float accentChance = 0.0f;
+    std::vector<Color> palette;
+    int accentEvery = 0;
+
+    // Fading: alpha falls away over the life; twinkling particles instead keep their alpha and
+    // grow then shrink.
+    bool twinkle = false;
+    float size = 1.0f;
+};
+
+// A particle effect, shown while its object is active. Particles live in the object's space
+// (an effect carried by the camera stays in view), placed by the object's current pose.
 class ParticleEffect : public ComponentT<ParticleEffect> {
 public:
-    enum class Kind { Firework, Vortex, Sparkle };
-    Kind kind = Kind::Sparkle;
-    Color color{1.0f};
-    float size = 1.0f;
+    ParticleEmitter emitter;
 };
 
 // Scene-wide render settings.

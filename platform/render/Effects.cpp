@@ -12,11 +12,6 @@ namespace {
 constexpr float kTau = 6.2831853f;
 constexpr std::size_t kMaxParticlesPerEmitter = 600;
 
-const Color kFireworkColors[] = {
-    {1.0f, 0.82f, 0.2f, 1.0f},  {1.0f, 0.35f, 0.6f, 1.0f}, {0.35f, 0.85f, 1.0f, 1.0f},
-    {0.45f, 1.0f, 0.45f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},  {0.75f, 0.5f, 1.0f, 1.0f},
-};
-
 }  // namespace
 
 void Effects::beginFrame() {
@@ -30,103 +25,116 @@ void Effects::endFrame() {
     std::erase_if(originOf_, [this](const auto& kv) { return !emitters_.count(kv.first); });
 }
 
-void Effects::spawnFirework(Emitter& e, Vec3 centre, const ParticleEffect& fx) {
+float Effects::draw(const RandomRange& r) {
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    Vec3 burst =
-        centre + Vec3((u(rng_) - 0.5f) * 4.4f, u(rng_) * 2.2f, (u(rng_) - 0.5f) * 1.5f) * fx.size;
-    const Color& c = kFireworkColors[static_cast<std::size_t>(u(rng_) * 5.999f)];
-    const Color& c2 = kFireworkColors[static_cast<std::size_t>(u(rng_) * 5.999f)];
-    const int n = 72;
-    for (int i = 0; i < n && e.particles.size() < kMaxParticlesPerEmitter; ++i) {
-        float z = u(rng_) * 2.0f - 1.0f, a = u(rng_) * kTau;
-        float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-        Vec3 dir(r * std::cos(a), z, r * std::sin(a));
-        float speed = (2.6f + u(rng_) * 1.4f) * fx.size;
-        Particle p;
-        p.position = burst;
-        p.velocity = dir * speed;
-        p.color = (i % 3 == 0) ? c2 : c;
-        p.age = 0.0f;
-        p.life = 0.9f + u(rng_) * 0.6f;
-        p.size = (0.15f + u(rng_) * 0.1f) * fx.size;
-        p.spin = 0.0f;
-        p.twinkle = false;
-        e.particles.push_back(p);
+    return r.min + u(rng_) * r.span;
+}
+
+Vec3 Effects::drawInBox(Vec3 pivot, Vec3 box) {
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    // z first: the order is part of the picture (the generator is shared by every emitter).
+    const float z = u(rng_), y = u(rng_), x = u(rng_);
+    return (Vec3(x, y, z) - pivot) * box;
+}
+
+void Effects::spawn(Emitter& e, const ParticleEmitter& fx, Vec3 centre, const Color& main,
+                    const Color& accent, int index) {
+    if (e.particles.size() >= kMaxParticlesPerEmitter) return;
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    Particle p;
+    p.spin = 0.0f;
+    switch (fx.shape) {
+        case ParticleEmitter::Shape::Point:
+            p.position = centre;
+            break;
+        case ParticleEmitter::Shape::Box:
+            p.position = centre + drawInBox(fx.boxPivot, fx.box) * fx.size;
+            break;
+        case ParticleEmitter::Shape::Ring: {
+            const float a = u(rng_) * kTau;
+            const float radius = draw(fx.ringRadius) * fx.size;
+            const float height = draw(fx.ringHeight) * fx.size;
+            p.position = centre + Vec3(std::cos(a) * radius, height, std::sin(a) * radius);
+            p.spin = a;
+            break;
+        }
+    }
+    p.velocity = fx.velocity * fx.size;
+    if (fx.speed.min != 0.0f || fx.speed.span != 0.0f) {
+        const float z = u(rng_) * 2.0f - 1.0f, a = u(rng_) * kTau;
+        const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+        const Vec3 dir(r * std::cos(a), z, r * std::sin(a));
+        p.velocity += dir * (draw(fx.speed) * fx.size);
+    }
+    if (!fx.palette.empty())
+        p.color = fx.accentEvery > 0 && index % fx.accentEvery == 0 ? accent : main;
+    else if (fx.accentChance > 0.0f)
+        p.color = u(rng_) < fx.accentChance ? fx.accent : fx.color;
+    else
+        p.color = fx.color;
+    p.age = 0.0f;
+    p.life = draw(fx.life);
+    p.size = draw(fx.particleSize) * fx.size;
+    p.twinkle = fx.twinkle;
+    e.particles.push_back(p);
+}
+
+void Effects::emit(Emitter& e, const ParticleEmitter& fx) {
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    auto pause = [&] {
+        return fx.intervalJitter != 0.0f ? fx.interval + u(rng_) * fx.intervalJitter
+                                         : fx.interval;
+    };
+    // A non-positive interval would never catch up with the clock.
+    if (!(fx.interval > 0.0f) && !(fx.intervalJitter > 0.0f)) return;
+    if (fx.emission == ParticleEmitter::Emission::Stream) {
+        while (e.clock >= e.nextBurst && e.particles.size() < kMaxParticlesPerEmitter) {
+            e.nextBurst += pause();
+            spawn(e, fx, Vec3(0.0f), fx.color, fx.accent, 0);
+        }
+        return;
+    }
+    while (e.clock >= e.nextBurst) {
+        Vec3 centre(0.0f);
+        if (fx.burstBox != Vec3(0.0f)) centre = centre + drawInBox(fx.burstPivot, fx.burstBox) * fx.size;
+        Color main = fx.color, accent = fx.accent;
+        if (!fx.palette.empty()) {
+            const float last = static_cast<float>(fx.palette.size()) - 0.001f;
+            main = fx.palette[std::min(fx.palette.size() - 1, static_cast<std::size_t>(u(rng_) * last))];
+            accent = fx.palette[std::min(fx.palette.size() - 1, static_cast<std::size_t>(u(rng_) * last))];
+        }
+        for (int i = 0; i < fx.count && e.particles.size() < kMaxParticlesPerEmitter; ++i)
+            spawn(e, fx, centre, main, accent, i);
+        e.nextBurst += pause();
     }
 }
 
-void Effects::stepParticles(Emitter& e, float dt, float gravity, float drag) {
+void Effects::step(Emitter& e, const ParticleEmitter& fx, float dt) {
+    const bool swirl = fx.swirlInward != 0.0f || fx.swirlTurn != 0.0f ||
+                       fx.swirlTurnGrowth != 0.0f || fx.swirlSink != 0.0f;
     for (Particle& p : e.particles) {
         p.age += dt;
-        p.velocity.y -= gravity * dt;
-        p.velocity *= std::max(0.0f, 1.0f - drag * dt);
+        p.velocity.y -= fx.gravity * dt;
+        p.velocity *= std::max(0.0f, 1.0f - fx.drag * dt);
         p.position += p.velocity * dt;
+        if (!swirl) continue;
+        const float k = p.age / p.life;
+        float radius = glm::length(Vec2(p.position.x, p.position.z));
+        radius = std::max(0.0f, radius - dt * fx.swirlInward * fx.size);
+        p.spin += dt * (fx.swirlTurn + fx.swirlTurnGrowth * k);
+        p.position.x = std::cos(p.spin) * radius;
+        p.position.z = std::sin(p.spin) * radius;
+        p.position.y -= dt * fx.swirlSink * k;
     }
     std::erase_if(e.particles, [](const Particle& p) { return p.age >= p.life; });
 }
 
-void Effects::particle(const GameObject& obj, const ParticleEffect& fx, float dt) {
+void Effects::particle(const GameObject& obj, const ParticleEffect& effect, float dt) {
     Emitter& e = emitters_[obj.id()];
     e.seen = true;
-    // Particles live in the emitter's space: an effect carried by the camera stays in view.
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
     e.clock += dt;
-    switch (fx.kind) {
-        case ParticleEffect::Kind::Firework:
-            while (e.clock >= e.nextBurst) {
-                spawnFirework(e, Vec3(0.0f), fx);
-                e.nextBurst += 0.35f + u(rng_) * 0.3f;
-            }
-            stepParticles(e, dt, 3.2f, 1.1f);
-            break;
-        case ParticleEffect::Kind::Vortex: {
-            while (e.clock >= e.nextBurst && e.particles.size() < kMaxParticlesPerEmitter) {
-                e.nextBurst += 1.0f / 90.0f;
-                Particle p;
-                float a = u(rng_) * kTau;
-                float radius = (1.1f + u(rng_) * 0.5f) * fx.size;
-                p.position =
-                    Vec3(std::cos(a) * radius, 0.05f + u(rng_) * 0.4f, std::sin(a) * radius);
-                p.velocity = Vec3(0.0f);
-                p.color = (u(rng_) < 0.3f) ? Color(1.0f) : fx.color;
-                p.age = 0.0f;
-                p.life = 0.9f + u(rng_) * 0.5f;
-                p.size = (0.07f + u(rng_) * 0.06f) * fx.size;
-                p.spin = a;
-                p.twinkle = false;
-                e.particles.push_back(p);
-            }
-            // Spiral inwards and down into the centre.
-            for (Particle& p : e.particles) {
-                p.age += dt;
-                float k = p.age / p.life;
-                float radius = glm::length(Vec2(p.position.x, p.position.z));
-                radius = std::max(0.0f, radius - dt * 1.2f * fx.size);
-                p.spin += dt * (3.0f + 4.0f * k);
-                p.position.x = std::cos(p.spin) * radius;
-                p.position.z = std::sin(p.spin) * radius;
-                p.position.y -= dt * 0.5f * k;
-            }
-            std::erase_if(e.particles, [](const Particle& p) { return p.age >= p.life; });
-            break;
-        }
-        case ParticleEffect::Kind::Sparkle:
-            while (e.clock >= e.nextBurst) {
-                e.nextBurst += 0.18f + u(rng_) * 0.25f;
-                Particle p;
-                p.position = Vec3(u(rng_) - 0.5f, u(rng_) - 0.3f, u(rng_) - 0.5f) * 0.8f * fx.size;
-                p.velocity = Vec3(0.0f, 0.15f, 0.0f) * fx.size;
-                p.color = (u(rng_) < 0.5f) ? Color(1.0f) : fx.color;
-                p.age = 0.0f;
-                p.life = 0.45f + u(rng_) * 0.3f;
-                p.size = (0.16f + u(rng_) * 0.1f) * fx.size;
-                p.spin = 0.0f;
-                p.twinkle = true;
-                e.particles.push_back(p);
-            }
-            stepParticles(e, dt, 0.0f, 0.0f);
-            break;
-    }
+    emit(e, effect.emitter);
+    step(e, effect.emitter, dt);
     // The emitter's current pose places its particles.
     originOf_[obj.id()] = obj.transform().localToWorldMatrix();
 }

@@ -64,8 +64,12 @@ class Effects {
         bool seen = false;
     };
 
-    void spawnFirework(Emitter& e, Vec3 origin, const ParticleEffect& fx);
-    void stepParticles(Emitter& e, float dt, float gravity, float drag);
+    float draw(const RandomRange& r);
+    Vec3 drawInBox(Vec3 pivot, Vec3 box);
+    void emit(Emitter& e, const ParticleEmitter& fx);
+    void spawn(Emitter& e, const ParticleEmitter& fx, Vec3 centre, const Color& main,
+               const Color& accent, int index);
+    void step(Emitter& e, const ParticleEmitter& fx, float dt);
 
     std::unordered_map<std::uint64_t, Emitter> emitters_;
     std::unordered_map<std::uint64_t, Trail> trails_;
