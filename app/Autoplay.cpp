@@ -7,6 +7,7 @@
 #include "game/crowd/Components.h"
 #include "game/crowd/Swallowable.h"
 #include "game/flow/GameManager.h"
+#include "game/level/LevelLayout.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Scene.h"
@@ -15,7 +16,7 @@
 namespace app {
 
 namespace {
-constexpr float kCentre = 19.12f;
+constexpr float kCentre = game::layout::kStreetCentreX;
 constexpr float kHalfWidth = 2.6f;  // how far from the centre line it aims
 constexpr int kBins = 27;           // 0.2-unit lanes across the street
 // A row counts as passed once it is this far behind the hole.

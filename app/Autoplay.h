@@ -4,6 +4,7 @@
 // game's steering raycast does the rest.
 #include <vector>
 
+#include "game/level/LevelLayout.h"
 #include "platform/engine/Input.h"
 
 namespace app {
@@ -14,7 +15,7 @@ public:
     void drive(pg::ScriptedInput& input);
 
 private:
-    float targetX_ = 19.12f;  // the street's centre line
+    float targetX_ = game::layout::kStreetCentreX;
     bool holding_ = false;
     int lane_ = -1;
     struct Item {

@@ -61,16 +61,6 @@ int templateIndex(const std::vector<pg::GameObject*>& list, const std::string& n
         if (cloneName(list[i]) == name) return static_cast<int>(i);
     return -1;
 }
-int buildingIndex(const std::vector<game::Building>& list, const std::string& name) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (cloneName(list[i].obj) == name) return static_cast<int>(i);
-    return -1;
-}
-int blockIndex(const std::vector<game::PathPiece>& list, const std::string& name) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (cloneName(list[i].pf) == name) return static_cast<int>(i);
-    return -1;
-}
 
 template <class T>
 T* findBehaviour(pg::Scene& scene) {
@@ -88,15 +78,15 @@ ordered_json describePath(const game::PathGenerator* gen) {
         const std::string& n = c->gameObject()->name();
         std::string piece;
         int index = -1;
-        if (n == cloneName(gen->begin.pf)) {
+        if (n == cloneName(gen->begin)) {
             piece = "begin";
             index = 0;
-        } else if (n == cloneName(gen->end.pf)) {
+        } else if (n == cloneName(gen->end)) {
             piece = "end";
             index = 0;
-        } else if ((index = blockIndex(gen->straightPieces, n)) >= 0) {
+        } else if ((index = templateIndex(gen->blocks, n)) >= 0) {
             piece = "block";
-        } else if ((index = blockIndex(gen->elementTurn, n)) >= 0) {
+        } else if ((index = templateIndex(gen->turns, n)) >= 0) {
             piece = "turn";
         } else {
             continue;
@@ -108,7 +98,7 @@ ordered_json describePath(const game::PathGenerator* gen) {
 }
 
 void describeDressing(const game::LevelDresser& m, ordered_json& j) {
-    const bool dressed = game::GameManager::currentLevelIndex >= 2;
+    const bool dressed = m.plan && m.plan->level >= 2;
     j["groundMaterialIndex"] = nullptr;
     j["street"] = nullptr;
     j["streetWestern"] = nullptr;
@@ -122,8 +112,8 @@ void describeDressing(const game::LevelDresser& m, ordered_json& j) {
     if (!m.groundRendererElements.empty() && m.groundRendererElements[0]) {
         if (auto* r = m.groundRendererElements[0]->getComponent<pg::MeshRenderer>();
             r && !r->materials.empty()) {
-            for (std::size_t i = 0; i < m.groundMaterials.size(); ++i)
-                if (m.groundMaterials[i] == r->materials[0]) {
+            for (std::size_t i = 0; i < m.themeGroundMaterials().size(); ++i)
+                if (m.themeGroundMaterials()[i] == r->materials[0]) {
                     j["groundMaterialIndex"] = static_cast<int>(i);
                     break;
                 }
@@ -137,7 +127,7 @@ void describeDressing(const game::LevelDresser& m, ordered_json& j) {
         if (!slabs[s]) continue;
         int k = 0;  // the first four copies of a slab are its right row, the next four its left
         for (pg::Transform* c : slabs[s]->transform().children()) {
-            int i = buildingIndex(m.selectedBuilding, c->gameObject()->name());
+            int i = templateIndex(m.themeBuildings(), c->gameObject()->name());
             if (i < 0) continue;
             j["buildings"].push_back({{"slab", s + 1},
                                       {"side", k < 4 ? "right" : "left"},
@@ -152,18 +142,18 @@ void describeDressing(const game::LevelDresser& m, ordered_json& j) {
     for (pg::Transform* c : m.slab1->transform().children()) {
         const std::string& n = c->gameObject()->name();
         int i;
-        if ((i = templateIndex(m.selectedGrass, n)) >= 0)
+        if ((i = templateIndex(m.japanGrass, n)) >= 0)
             j["grass"].push_back({{"template", i}, {"position", vec(c->localPosition())}});
-        else if ((i = templateIndex(m.selectedTree, n)) >= 0)
+        else if ((i = templateIndex(m.treeJapan, n)) >= 0)
             j["trees"].push_back({{"template", i},
                                   {"position", vec(c->localPosition())},
                                   {"scale", vec(c->localScale())}});
-        else if ((i = templateIndex(m.cars, n)) >= 0)
+        else if ((i = templateIndex(m.themeCars(), n)) >= 0)
             j["cars"].push_back({{"template", i},
                                  {"position", vec(c->localPosition())},
                                  {"scale", vec(c->localScale())},
                                  {"angle", yaw(*c)}});
-        else if ((i = templateIndex(m.treeWestern, n)) >= 0)
+        else if ((i = templateIndex(m.themeRoadside(), n)) >= 0)
             j["roadside"].push_back(
                 {{"template", i}, {"position", vec(c->localPosition())}, {"angle", yaw(*c)}});
     }
@@ -234,8 +224,8 @@ ordered_json levelReport(int level) {
             j["theme"] = game::themeName(m->theme);
             j["skyColorIndex"] = nullptr;
             if (m->skyMat)
-                for (std::size_t i = 0; i < m->listColorsSky.size(); ++i)
-                    if (m->listColorsSky[i] == m->skyMat->color) {
+                for (std::size_t i = 0; i < m->skyColours.size(); ++i)
+                    if (m->skyColours[i] == m->skyMat->color) {
                         j["skyColorIndex"] = static_cast<int>(i);
                         break;
                     }

@@ -14,7 +14,7 @@ nlohmann::ordered_json snapshot(const GameManager& gm, const std::string& result
                                 long long frames) {
     const game::RunState& run = gm.run();
     nlohmann::ordered_json j;
-    j["level"] = GameManager::currentLevelIndex;
+    j["level"] = run.level;
     j["result"] = result;
     j["score"] = run.score;
     j["bestScore"] = run.bestScore;

@@ -9,6 +9,8 @@
 #include "game/crowd/CrowdSpawner.h"
 #include "game/crowd/FigureManager.h"
 #include "game/flow/GameManager.h"
+#include "game/level/LevelLayout.h"
+#include "game/scene/LevelCatalogue.h"
 #include "game/scene/SceneContext.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/ecs/Components.h"
@@ -34,21 +36,19 @@ public:
 
     void start() override {
         spawner->makeCrowdTemplate();
-        if (!spawner->em) return;
-        const float c = game::CrowdSpawner::kCentreX, l = spawner->leftandrightmax;
+        const float c = game::layout::kStreetCentreX, l = game::levelCatalogue().sideOffset;
         const float lanes[3] = {c - l, c, c + l};
+        game::CrowdPlan crowd;
+        crowd.start = spawner->transform().position();
         int made = 0;
         for (int block = 0; made < count; ++block) {
             const float z = 7.0f + 3.0f * static_cast<float>(block / 3);
             const pg::Vec3 at(lanes[block % 3], 0.0f, z);
             const int left = count - made;
-            made += left >= 16 ? spawner->generateGroupArmy(4, 4, at, spawner->convertedEntity, 1)
-                               : spawner->generateGroupArmy(left, 1, at, spawner->convertedEntity, 1);
+            made += left >= 16 ? game::appendCrowdBlock(crowd, 4, 4, at, 1)
+                               : game::appendCrowdBlock(crowd, left, 1, at, 1);
         }
-        if (game::GameManager* gm = game::GameManager::in(gameObject()->scene()))
-            gm->addCharacters(made);
-        if (game::FigureManager* manager = game::FigureManager::instance.get())
-            manager->createMatrices(made, {});
+        spawner->placeCrowd(crowd);
     }
 };
 
@@ -136,10 +136,7 @@ int GameSession::characters() const {
 }
 
 int levelCharacters(int level) {
-    GameSession session({level, -1, false});
-    session.requestLoad();
-    session.frame();  // builds the scene; the spawner runs in the first-frame steps
-    return session.characters();
+    return static_cast<int>(game::planLevel(level).crowd.characters.size());
 }
 
 const LargestLevel& largestLevel() {

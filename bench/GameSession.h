@@ -62,10 +62,10 @@ private:
     int framesPlayed_ = 0;
 };
 
-// Crowd characters the real spawner makes for a level (builds the level to count them).
+// Crowd characters the real spawner makes for a level (read from the level's plan).
 int levelCharacters(int level);
-// The level among 1..100 with the most characters (first of ties), found once by running
-// the real spawner for each, and its count.
+// The level among 1..100 with the most characters (first of ties), found once from the
+// levels' plans, and its count.
 struct LargestLevel {
     int level = 1;
     int characters = 0;

@@ -2,7 +2,6 @@
 
 #include "game/crowd/FigureManager.h"
 #include "game/flow/GameManager.h"
-#include "platform/ecs/TransformJobs.h"
 #include "platform/engine/Scene.h"
 
 namespace game {
@@ -49,10 +48,8 @@ void FigureLink::onUpdate() {
 
     MoveFiguresJob job{positions_,  rotations_,        characterTags_,
                                     velocities_, indexsAnimations_, indexsRemove_};
-    pg::ecs::scheduleParallelForTransform(
-        FigureManager::transformAccessArray,
-        [&job](std::size_t i, pg::Transform& t) { job.execute(i, t); }, dependency)
-        .complete();
+    FigureManager::transformAccessArray.forEach(
+        [&job](std::size_t i, pg::Transform& t) { job.execute(i, t); });
 
     auto& figures = FigureManager::figures;
     auto& animators = FigureManager::animators;

@@ -8,13 +8,9 @@ namespace game {
 using pg::physics::PhysicsMass;
 
 namespace {
-pg::ecs::JobHandle scheduleLock(const pg::ecs::EntityQuery& q, pg::ecs::JobHandle after) {
-    return pg::ecs::Jobs::schedule(
-        [&q] {
-            q.forEach<PhysicsMass>(
-                [](pg::ecs::Entity, PhysicsMass& m) { m.inverseInertia = pg::Vec3(0.0f); });
-        },
-        after);
+void lockRotation(const pg::ecs::EntityQuery& q) {
+    q.forEach<PhysicsMass>(
+        [](pg::ecs::Entity, PhysicsMass& m) { m.inverseInertia = pg::Vec3(0.0f); });
 }
 }  // namespace
 
@@ -25,8 +21,8 @@ void FreezeSystem::onCreate() {
 }
 
 void FreezeSystem::onUpdate() {
-    pg::ecs::JobHandle crowd = scheduleLock(crowdLock_, dependency);
-    dependency = scheduleLock(playerBodyLock_, crowd);
+    lockRotation(crowdLock_);
+    lockRotation(playerBodyLock_);
 }
 
 }  // namespace game

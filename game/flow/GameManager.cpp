@@ -10,6 +10,7 @@
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
 #include "game/crowd/Components.h"
+#include "game/level/LevelLayout.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Render.h"
@@ -71,21 +72,18 @@ void GameManager::awake() {
     pg::Time::setTimeScale(1.0f);
     run_.speedBase = 1.7f;
 
-    // A stored level below 1 (a damaged or hand-edited store) would index the theme cycle
-    // and the seed tables out of range: it plays as level 1.
-    currentLevelIndex = std::max(1, pg::PlayerPrefs::getInt("CurrentLevelIndex", 1));
     run_.score = pg::PlayerPrefs::getInt("Score", 0);
     run_.bestScore = pg::PlayerPrefs::getInt("BestScore", 0);
     run_.bankedDiamonds = pg::PlayerPrefs::getInt("NbDiams", 0);
     run_.maxHoleLevel = pg::PlayerPrefs::getInt("MaxHoleLvl", 10);
     run_.bonusCount = pg::PlayerPrefs::getInt("NbBonus", 0);
 
-    setText(links_.bigLevelText, "LEVEL " + std::to_string(currentLevelIndex));
+    setText(links_.bigLevelText, "LEVEL " + std::to_string(run_.level));
     setText(links_.diamondsText, std::to_string(run_.bankedDiamonds));
     setText(links_.scoreText, std::to_string(run_.score));
     setText(links_.bestScoreText, "BEST : " + std::to_string(run_.bestScore));
-    setText(links_.currentLevelText, std::to_string(currentLevelIndex));
-    setText(links_.nextLevelText, std::to_string(nextLevelIndex(currentLevelIndex)));
+    setText(links_.currentLevelText, std::to_string(run_.level));
+    setText(links_.nextLevelText, std::to_string(nextLevelIndex(run_.level)));
 
     run_.gameOver = false;
     run_.levelComplete = false;
@@ -103,7 +101,7 @@ void GameManager::awake() {
                      .createQuery<PlayerBodyTag, pg::ecs::Translation>();
         if (q.calculateEntityCount() > 0) return;
     }
-    if (links_.playerTemplate) scene->instantiate(*links_.playerTemplate, Vec3(19.12f, -0.5552893f, -5.05f), pg::identityQuat());
+    if (links_.playerTemplate) scene->instantiate(*links_.playerTemplate, Vec3(layout::kStreetCentreX, -0.5552893f, -5.05f), pg::identityQuat());
     if (links_.holeTemplate) scene->instantiate(*links_.holeTemplate, Vec3(0.0f), pg::identityQuat());
 }
 
@@ -121,7 +119,7 @@ void GameManager::start() {
 
     pg::Analytics::initialize();
     pg::Analytics::progressionEvent(pg::ProgressionStatus::Start, "lvl",
-                                    std::to_string(currentLevelIndex));
+                                    std::to_string(run_.level));
 
     startCoroutine(changeSize());
     startCoroutine(LerpFunction(run_.targetSize, 0.1f));
@@ -217,7 +215,7 @@ void GameManager::scoreCharacter(Vec3 position, int type) {
         setText(links_.scoreText, std::to_string(run_.score));
         return;
     }
-    int points = saturatingAdd(currentLevelIndex, type == 2 ? 11 : 1);
+    int points = saturatingAdd(run_.level, type == 2 ? 11 : 1);
     if (pg::GameObject* label = makeLabel(position)) {
         auto* text = label->getComponent<pg::TextMesh>();
         if (text) text->text = std::to_string(points);
@@ -260,7 +258,7 @@ void GameManager::scoreObject(Vec3 position, int type) {
     int diamondsFound = 0;
     switch (type) {
         case 0:
-            points = saturatingAdd(currentLevelIndex, 1);
+            points = saturatingAdd(run_.level, 1);
             if (label) label->transform().setLocalScale(Vec3(0.6f));
             if (text) text->color = rgb255(241, 0, 18);
             break;
@@ -273,7 +271,7 @@ void GameManager::scoreObject(Vec3 position, int type) {
             points = 10;
             break;
         default:
-            points = saturatingAdd(currentLevelIndex, 16);
+            points = saturatingAdd(run_.level, 16);
             if (label) label->transform().setLocalScale(Vec3(0.9f));
             if (text) text->color = rgb255(0, 49, 255);
             break;
@@ -413,7 +411,7 @@ pg::Routine GameManager::goGameOverPopup() {
     run_.ending = true;
     setActive(links_.bonusText, false);
     pg::Analytics::progressionEvent(pg::ProgressionStatus::Fail, "lvl",
-                                    std::to_string(currentLevelIndex), run_.score);
+                                    std::to_string(run_.level), run_.score);
     {
         // The end-of-run keys land together or not at all.
         pg::PrefsBatch batch;
@@ -441,7 +439,7 @@ pg::Routine GameManager::goLevelCompletePopup() {
     setText(links_.runDiamondsText, "+" + std::to_string(run_.runDiamonds));
     run_.ending = true;
     pg::Analytics::progressionEvent(pg::ProgressionStatus::Complete, "lvl",
-                                    std::to_string(currentLevelIndex), run_.score);
+                                    std::to_string(run_.level), run_.score);
     {
         // The panel's reward effect banks the run's diamonds as the panel shows: inside the
         // batch, so that they land with the level moving on (a kill between the two would
@@ -449,7 +447,7 @@ pg::Routine GameManager::goLevelCompletePopup() {
         pg::PrefsBatch batch;
         setActive(links_.completeLevelPanel, true);
         pg::PlayerPrefs::setInt("Score", run_.score);
-        pg::PlayerPrefs::setInt("CurrentLevelIndex", nextLevelIndex(currentLevelIndex));
+        pg::PlayerPrefs::setInt("CurrentLevelIndex", nextLevelIndex(run_.level));
         pg::PlayerPrefs::setFloat("SaveencreAmount", ink_ ? ink_->amount : 0.0f);
         pg::PlayerPrefs::setInt("SaveencreLvlHole", ink_ ? ink_->holeLevel : 2);
         pg::PlayerPrefs::setInt("NbBonus", run_.bonusCount);

@@ -19,8 +19,6 @@ namespace game {
 
 class GameManager : public pg::BehaviourT<GameManager> {
 public:
-    static inline std::int32_t currentLevelIndex = 1;
-
     // The scene objects the game manager drives, set by the scene builders before the
     // scene's creation steps run. Any of them may be missing.
     struct Links {
@@ -75,6 +73,8 @@ public:
     static pg::Color rgb255(int r, int g, int b);
 
     // The run's other operations.
+    // The level this run plays, set by the scene builder before the creation steps.
+    void setLevel(std::int32_t level) { run_.level = level; }
     void startPlay() { run_.started = true; }
     void addCharacters(int count) { run_.totalCharacters += count; }
     // The banked diamonds (shop purchases, the reward count-up), shown at once.

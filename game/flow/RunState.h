@@ -7,6 +7,8 @@
 namespace game {
 
 struct RunState {
+    std::int32_t level = 1;  // the level played, 1 or more
+
     // Kept in the store between runs.
     int score = 0;
     int bestScore = 0;

@@ -27,23 +27,15 @@ void HoleColliderGrowthSystem::onCreate() {
 
 void HoleColliderGrowthSystem::onUpdate() {
     if (!run) return;
-    auto ecb = endSimulationBuffers_->createCommandBuffer().asParallelWriter();
+    pg::ecs::EntityCommandBuffer& ecb = endSimulationBuffers_->createCommandBuffer();
     const float holeSize = run->holeSize;
     query_.toEntityArray(entities_);
     auto& em = entityManager();
-    const auto& entities = entities_;
-    dependency = pg::ecs::Jobs::parallelFor(
-        entities.size(), 16,
-        [&em, &entities, ecb, holeSize](std::size_t begin, std::size_t end) mutable {
-            for (std::size_t i = begin; i < end; ++i) {
-                pg::ecs::Entity e = entities[i];
-                const PhysicsCollider& current = em.getComponent<PhysicsCollider>(e);
-                if (current.type != pg::physics::ShapeType::Cylinder) continue;
-                ecb.setComponent(static_cast<int>(e.index), e, resized(current, holeSize));
-            }
-        },
-        dependency);
-    endSimulationBuffers_->addJobHandleForProducer(dependency);
+    for (pg::ecs::Entity e : entities_) {
+        const PhysicsCollider& current = em.getComponent<PhysicsCollider>(e);
+        if (current.type != pg::physics::ShapeType::Cylinder) continue;
+        ecb.setComponent(e, resized(current, holeSize));
+    }
 }
 
 }  // namespace game

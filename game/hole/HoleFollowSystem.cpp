@@ -56,16 +56,9 @@ void HoleFollowSystem::onUpdate() {
     job.playerBodyTag = pg::ecs::ComponentLookup<HoleTag>(&em, true);
     job.entityCommandBuffer = &commandBuffer->createCommandBuffer();
 
-    // The job runs over the builder's world as the stepper left it.
+    // The events of the builder's world as the stepper left it.
     (void)buildPhysicsWorld->physicsWorld();
-    const auto& events = stepPhysicsWorld->triggerEvents();
-    pg::ecs::JobHandle handle = pg::ecs::Jobs::schedule(
-        [&job, &events] {
-            for (const auto& e : events) job.execute(e);
-        },
-        dependency);
-    commandBuffer->addJobHandleForProducer(handle);
-    dependency = handle;
+    for (const auto& e : stepPhysicsWorld->triggerEvents()) job.execute(e);
 }
 
 }  // namespace game

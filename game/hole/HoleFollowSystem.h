@@ -1,9 +1,9 @@
 #pragma once
 // Decides which crowd characters the hole catches. For every trigger event of the latest
 // physics step between the hole and a character, the character is swallowed once: its
-// `CharacterTag.isOk` is set (visible at once to the rest of the job), its gravity factor
-// becomes 7, and a falling-body box that meets only category 11 replaces its collider
-// when the command buffer is played back at the end of the simulation group.
+// `CharacterTag.isOk` is set (seen at once by the step's later events), its gravity
+// factor becomes 7, and a falling-body box that meets only category 11 replaces its
+// collider when the command buffer is played back at the end of the simulation group.
 #include "game/crowd/Components.h"
 #include "platform/ecs/World.h"
 #include "platform/physics/EntityPhysics.h"

@@ -26,24 +26,13 @@ void PlayerMovementSystem::onUpdate() {
     if (!slider) return;
     playerBodyPosition = slider->transform().position();
 
-    const pg::ecs::EntityQuery& freeze = freezeQuery_;
-    pg::ecs::JobHandle frozen = pg::ecs::Jobs::schedule(
-        [&freeze] {
-            freeze.forEach<PhysicsMass>(
-                [](Entity, PhysicsMass& m) { m.inverseInertia = pg::Vec3(0.0f); });
-        },
-        dependency);
-
-    const pg::ecs::EntityQuery& hole = holeQuery_;
+    freezeQuery_.forEach<PhysicsMass>(
+        [](Entity, PhysicsMass& m) { m.inverseInertia = pg::Vec3(0.0f); });
     const pg::Vec3 at = playerBodyPosition;
-    dependency = pg::ecs::Jobs::schedule(
-        [&hole, at] {
-            hole.forEach<pg::ecs::Translation>([at](Entity, pg::ecs::Translation& t) {
-                t.value.x = at.x;
-                t.value.z = at.z;
-            });
-        },
-        frozen);
+    holeQuery_.forEach<pg::ecs::Translation>([at](Entity, pg::ecs::Translation& t) {
+        t.value.x = at.x;
+        t.value.z = at.z;
+    });
 }
 
 }  // namespace game

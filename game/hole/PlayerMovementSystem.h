@@ -12,7 +12,7 @@ public:
     void onCreate() override;
     void onUpdate() override;
 
-    pg::Vec3 playerBodyPosition{0.0f};  // captured on the main thread, handed to the job
+    pg::Vec3 playerBodyPosition{0.0f};  // the followed object's position this frame
 
 private:
     pg::ecs::EntityQuery freezeQuery_;

@@ -1,14 +1,10 @@
 #pragma once
-// One piece template of the path and its kind.
+// One piece of the path as the level plan sees it: its kind and size.
 #include <cstdint>
-
-namespace pg {
-class GameObject;
-}
 
 namespace game {
 
-// Kind of a path piece. Carried for the scene's authors; the path generator never reads it.
+// Kind of a path piece. Carried for the scene's authors; the level plan never reads it.
 enum class PathPieceType : std::int32_t {
     Start = 0,
     End = 1,
@@ -23,10 +19,9 @@ enum class PathPieceType : std::int32_t {
     Plat4 = 10,
 };
 
-// A piece template with its length along the forward axis (`y`) and the sideways shift
-// (`x`) that the piece placed after it receives.
+// A piece's length along the forward axis (`y`) and the sideways shift (`x`) that the
+// piece placed after it receives.
 struct PathPiece {
-    pg::GameObject* pf = nullptr;
     float x = 0.0f;
     float y = 0.0f;
     PathPieceType type = PathPieceType::Straight;

@@ -1,3 +1,4 @@
+#include "game/level/LevelLayout.h"
 #include "game/scene/SceneContext.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Render.h"
@@ -11,7 +12,7 @@ void buildCameraAndLight(SceneContext& ctx) {
     c->fieldOfView = 60.0f;
     // Behind and above the hole's start, looking down the street (the frame loop keeps
     // its z 5.5 behind the hole).
-    cam->transform().setPosition(pg::Vec3(19.12f, 6.2f, -10.55f));
+    cam->transform().setPosition(pg::Vec3(layout::kStreetCentreX, 6.2f, -10.55f));
     cam->transform().setRotation(pg::yawDegrees(0.0f) *
                                  glm::angleAxis(glm::radians(42.0f), pg::Vec3(1, 0, 0)));
     ctx.camera = cam;

@@ -9,7 +9,7 @@
 #include "game/crowd/CrowdSpawner.h"
 #include "game/crowd/FigureManager.h"
 #include "game/crowd/Swallowable.h"
-#include "game/scene/Tuning.h"
+#include "game/level/LevelLayout.h"
 #include "game/scene/Models.h"
 #include "game/scene/SceneContext.h"
 #include "platform/anim/MeshAnimator.h"
@@ -25,9 +25,6 @@ using pg::Vec3;
 
 namespace {
 
-// Editor values of the spawner.
-constexpr float kLeftAndRightMax = tuning::kLeftAndRightMax;
-const Vec3 kSpawnerPosition(19.12f, 0.0f, 6.2f);
 // Prop cubes: an ordinary swallowable kind (scores level + 16).
 constexpr int kPropCubeKind = 5;
 
@@ -106,9 +103,9 @@ pg::GameObject* makeFigureTemplate(pg::Scene& s, const FigureStyle& style,
     body->transform().setLocalPosition(Vec3(0.0f, kHip, 0.0f));
     body->transform().setLocalRotation(pg::yawDegrees(180.0f));
     // Beyond this distance from the camera a figure is a few pixels tall: its head is a
-    // coarser sphere, its hair and eyes one box each (a crowd is most of a level's triangles,
-    // and a software rasteriser pays for each of them; limbs keep their one mesh, so the
-    // stand-in costs one more draw call per figure kind, not three).
+    // coarser sphere, its hair and eyes one box each, its hands octahedra (a crowd is most of
+    // a level's triangles, and a software rasteriser pays for each of them; legs, boxes
+    // already, keep their one mesh).
     constexpr float kDistantFigure = 10.0f;
     {
         models::MeshBuilder far(std::string(style.name) + "-body-far");
@@ -139,21 +136,32 @@ pg::GameObject* makeFigureTemplate(pg::Scene& s, const FigureStyle& style,
         r->materials = {style.outfits->shirts[0], style.outfits->skins[0], style.outfits->hair[0],
                         style.outfits->dark};
     }
+    // One mesh per limb kind, shared by both sides: left and right limbs of every figure
+    // of a kind are one draw. Far off, a hand is an octahedron rather than a ball.
+    std::shared_ptr<const pg::Mesh> legMesh, armMesh;
+    {
+        models::MeshBuilder leg(std::string(style.name) + "-leg");
+        leg.box(Vec3(0, -0.075f, 0), Vec3(0.052f, 0.15f, 0.06f), white);
+        leg.subMesh().box(Vec3(0, -0.158f, 0.012f), Vec3(0.056f, 0.024f, 0.085f), white);
+        legMesh = leg.build();
+        models::MeshBuilder far(std::string(style.name) + "-arm-far");
+        far.box(Vec3(0, -0.06f, 0), Vec3(0.038f, 0.12f, 0.042f), white);
+        far.subMesh().sphere(Vec3(0, -0.132f, 0), 0.022f, 2, 4, white);
+        models::MeshBuilder arm(std::string(style.name) + "-arm");
+        arm.distant(far.build(), kDistantFigure);
+        arm.box(Vec3(0, -0.06f, 0), Vec3(0.038f, 0.12f, 0.042f), white);
+        arm.subMesh().sphere(Vec3(0, -0.132f, 0), 0.022f, 3, 6, white);
+        armMesh = arm.build();
+    }
     auto limb = [&](const char* name, Vec3 pivot, bool leg) {
         pg::GameObject* o = s.createObject(name, &body->transform());
         o->transform().setLocalPosition(pivot);
-        models::MeshBuilder b(std::string(style.name) + (leg ? "-leg" : "-arm"));
-        if (leg) {
-            b.box(Vec3(0, -0.075f, 0), Vec3(0.052f, 0.15f, 0.06f), white);
-            b.subMesh().box(Vec3(0, -0.158f, 0.012f), Vec3(0.056f, 0.024f, 0.085f), white);
-            models::attach(o, b.build(), style.outfits->pants[0])->materials = {
+        if (leg)
+            models::attach(o, legMesh, style.outfits->pants[0])->materials = {
                 style.outfits->pants[0], style.outfits->dark};
-        } else {
-            b.box(Vec3(0, -0.06f, 0), Vec3(0.038f, 0.12f, 0.042f), white);
-            b.subMesh().sphere(Vec3(0, -0.132f, 0), 0.022f, 3, 6, white);
-            models::attach(o, b.build(), style.outfits->shirts[0])->materials = {
+        else
+            models::attach(o, armMesh, style.outfits->shirts[0])->materials = {
                 style.outfits->shirts[0], style.outfits->skins[0]};
-        }
     };
     limb("LegL", Vec3(-0.034f, 0.0f, 0.0f), true);
     limb("LegR", Vec3(0.034f, 0.0f, 0.0f), true);
@@ -255,10 +263,11 @@ void buildCrowdContent(SceneContext& ctx) {
     manager->pfLvl2 = makeFigureTemplate(s, {"PnjLvl2", 1.3f, true, royal, turn}, clips);
 
     auto* spawnerObj = s.createObject("EntitySpawnerBlob");
-    spawnerObj->transform().setPosition(kSpawnerPosition);
+    // The plan's crowd chain starts on the spawner.
+    spawnerObj->transform().setPosition(ctx.plan ? ctx.plan->crowd.start : layout::kSpawnerPosition);
     auto* spawner = spawnerObj->addComponent<CrowdSpawner>();
+    spawner->plan = ctx.plan;
     spawner->templateFigure = makeCrowdEntityTemplate(s);
-    spawner->leftandrightmax = kLeftAndRightMax;
     spawner->propCube = makePropCubeTemplate(s);
 }
 

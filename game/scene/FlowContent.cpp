@@ -1,6 +1,7 @@
 #include "game/crowd/FigureLink.h"
 #include "game/flow/GameManager.h"
 #include "game/hole/HoleColliderGrowthSystem.h"
+#include "game/level/LevelLayout.h"
 #include "game/scene/Models.h"
 #include "game/scene/Particles.h"
 #include "game/scene/SceneContext.h"
@@ -70,10 +71,11 @@ void buildFlowContent(SceneContext& ctx) {
     pg::Scene& s = ctx.scene;
 
     // The game manager is the first behaviour of the scene: its creation step restores
-    // the level that the level builders read in theirs.
+    // the run from the store, before any other behaviour's.
     pg::GameObject* gmObj = s.createObject("GameManager");
     auto* gm = gmObj->addComponent<GameManager>();
     ctx.gameManager = gm;
+    gm->setLevel(ctx.level);
     GameManager::Links& links = gm->links();
     gmObj->addComponent<WorldLink>()->game = gm;
     links.scoreLabel = makeScoreLabelTemplate(s);
@@ -165,7 +167,7 @@ void buildFlowContent(SceneContext& ctx) {
     // Finish marker: an arch across the street. Beyond it lies the bonus zone.
     pg::GameObject* finish = s.createObject("Finish");
     finish->setTag("End");
-    finish->transform().setPosition(Vec3(tuning::kStreetX, 0.0f, tuning::kFinishZ));
+    finish->transform().setPosition(Vec3(layout::kStreetCentreX, 0.0f, tuning::kFinishZ));
     {
         models::MeshBuilder b("finish-arch");
         pg::Color pole = models::rgb(250, 250, 250), band = models::rgb(255, 70, 120);

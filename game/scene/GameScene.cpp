@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "game/crowd/CrowdMovementSystem.h"
 #include "game/crowd/FreezeSystem.h"
 #include "game/crowd/FigureLink.h"
@@ -6,17 +8,32 @@
 #include "game/hole/HoleFollowSystem.h"
 #include "game/hole/HoleColliderGrowthSystem.h"
 #include "game/hole/PlayerMovementSystem.h"
+#include "game/scene/LevelCatalogue.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/World.h"
 #include "platform/physics/EntityPhysicsSystems.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/tween/Tween.h"
 
 namespace game {
 
+std::int32_t storedLevel() {
+    // A stored level below 1 (a damaged or hand-edited store) would index the theme cycle
+    // and the seed tables out of range: it plays as level 1.
+    return std::max(1, pg::PlayerPrefs::getInt("CurrentLevelIndex", 1));
+}
+
+SceneContext contextForStoredLevel(pg::Scene& scene) {
+    SceneContext ctx{scene};
+    ctx.level = storedLevel();
+    ctx.plan = std::make_shared<const LevelPlan>(planLevel(ctx.level));
+    return ctx;
+}
+
 void buildGameScene(pg::Scene& scene) {
     pg::PhysicsWorld::install(scene);
-    SceneContext ctx{scene};
+    SceneContext ctx = contextForStoredLevel(scene);
     buildCameraAndLight(ctx);
     buildFlowContent(ctx);
     buildLevelContent(ctx);

@@ -16,6 +16,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelComplete.h"
 #include "game/hole/Follower.h"
+#include "game/level/LevelLayout.h"
 #include "game/scene/Tuning.h"
 #include "game/hole/ObjectHoleFollower.h"
 #include "game/hole/HoleManager.h"
@@ -37,7 +38,7 @@ using models::rgb;
 
 namespace {
 
-constexpr float kStreetX = 19.12f;
+constexpr float kStreetX = layout::kStreetCentreX;
 constexpr float kStartZ = -5.05f;
 constexpr float kSpawnDrop = 0.5552893f;  // the player template spawns this far below y = 0
 

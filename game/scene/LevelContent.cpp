@@ -1,6 +1,7 @@
 // The level's scene content: the path pieces and the path root, the grounds and street
 // overlays, the three slabs, the five themes' buildings and props, the ground materials,
-// the sky and the diamonds. The layout along the world line x = 19.12:
+// the sky and the diamonds, made from the level catalogue; the behaviours place copies as
+// the level plan says. The layout along the street's centre line:
 //
 //   path root at z = -8; the pieces cover the street from there to z >= 106 on every level
 //   (begin 14, blocks 18..30, turns 8..14, end piece 52 reaching 5.75 back over the gap);
@@ -13,7 +14,9 @@
 
 #include "game/crowd/Swallowable.h"
 #include "game/level/LevelDresser.h"
+#include "game/level/LevelLayout.h"
 #include "game/level/PathGenerator.h"
+#include "game/scene/LevelCatalogue.h"
 #include "game/scene/LevelModels.h"
 #include "game/scene/Particles.h"
 #include "game/scene/SceneContext.h"
@@ -27,21 +30,28 @@ namespace lm = levelmodels;
 
 namespace {
 
-constexpr float kCentreX = 19.12f;
-constexpr float kPathStartZ = -8.0f;
-constexpr float kSlabScale = 2.2f;
+constexpr float kCentreX = layout::kStreetCentreX;
+constexpr float kPathStartZ = layout::kPathStartZ;
+// The end piece reaches this far back over the gap before it.
+constexpr float kEndPieceBack = 5.75f;
+constexpr float kGroundFromZ = -40.0f, kGroundToZ = 150.0f;
 constexpr float kStreetFromZ = -6.5f, kStreetToZ = 106.0f;
 
 struct Looks {
     pg::MaterialPtr path, buildings, props, gems;
 };
 
-pg::MaterialPtr groundMaterial(const std::string& name, pg::Color color, float pattern = 0.0f,
-                               pg::Color patternColor = pg::Color(0.0f)) {
-    auto m = models::material(name, color);
-    m->pattern = pattern;
-    m->patternColor = patternColor;
+pg::MaterialPtr groundMaterial(const GroundLook& look) {
+    auto m = models::material(look.name, look.color);
+    m->pattern = look.pattern;
+    m->patternColor = look.patternColor;
     return m;
+}
+
+std::vector<pg::MaterialPtr> groundMaterials(const std::vector<GroundLook>& looks) {
+    std::vector<pg::MaterialPtr> out;
+    for (const GroundLook& look : looks) out.push_back(groundMaterial(look));
+    return out;
 }
 
 pg::MeshRenderer* groundRenderer(pg::GameObject* obj, lm::MeshPtr mesh,
@@ -74,16 +84,11 @@ pg::GameObject* slabTemplate(pg::Scene& s, const std::string& name, lm::MeshPtr 
     return t;
 }
 
-// `worldX`: the building's centre from the street's centre line, in world units;
-// `size`: its scale in world terms.
-Building building(pg::Scene& s, const std::string& name, lm::MeshPtr mesh,
-                  const pg::MaterialPtr& mat, float worldX, float size) {
-    Building b;
-    b.obj = s.createTemplate(name);
-    models::attach(b.obj, std::move(mesh), mat);
-    b.position = Vec3(worldX / kSlabScale, 0.01f, 0.0f);
-    b.scale = Vec3(size / kSlabScale);
-    return b;
+pg::GameObject* buildingTemplate(pg::Scene& s, const std::string& name, lm::MeshPtr mesh,
+                                 const pg::MaterialPtr& mat) {
+    pg::GameObject* t = s.createTemplate(name);
+    models::attach(t, std::move(mesh), mat);
+    return t;
 }
 
 // The diamonds are ordinary physics bodies that rest on the ground and fall through the
@@ -97,10 +102,12 @@ void addDiamondPhysics(pg::GameObject* diamond, pg::Vec3 center, pg::Vec3 size) 
 
 void buildPath(SceneContext& ctx, const Looks& looks) {
     pg::Scene& s = ctx.scene;
+    const LevelCatalogue& c = levelCatalogue();
     pg::GameObject* root = s.createObject("Path", &ctx.world->transform());
     root->transform().setPosition(Vec3(kCentreX, 0.0f, kPathStartZ));
     ctx.pathRoot = root;
     auto* gen = root->addComponent<PathGenerator>();
+    gen->plan = ctx.plan;
 
     auto piece = [&](const std::string& name, lm::MeshPtr mesh) {
         pg::GameObject* t = s.createTemplate(name);
@@ -110,87 +117,43 @@ void buildPath(SceneContext& ctx, const Looks& looks) {
         return t;
     };
 
-    const float beginLength = 14.0f;
-    gen->begin = {piece("PathBegin", lm::pathBegin(beginLength)), 0.0f, beginLength,
-                  PathPieceType::Start};
-    const float endLength = 52.0f;
-    gen->end = {piece("PathEnd", lm::pathEnd(5.75f, endLength)), 0.0f, endLength, PathPieceType::End};
-
-    const float blockLengths[12] = {18, 20, 22, 24, 26, 28, 19, 21, 23, 25, 27, 30};
-    const PathPieceType blockTypes[5] = {PathPieceType::Straight, PathPieceType::Plat1, PathPieceType::Plat2,
-                                     PathPieceType::Plat3, PathPieceType::Plat4};
-    for (int i = 0; i < 12; ++i) {
+    gen->begin = piece("PathBegin", lm::pathBegin(c.begin.y));
+    gen->end = piece("PathEnd", lm::pathEnd(kEndPieceBack, c.end.y));
+    for (std::size_t i = 0; i < c.blocks.size(); ++i) {
         std::string name = std::string("PathBlock") + (i < 10 ? "0" : "") + std::to_string(i);
-        gen->straightPieces.push_back({piece(name, lm::pathBlock(i, blockLengths[i])), 0.0f,
-                                     blockLengths[i], blockTypes[i % 5]});
+        gen->blocks.push_back(piece(name, lm::pathBlock(static_cast<int>(i), c.blocks[i].y)));
     }
-
-    struct Turn {
-        PathPieceType type;
-        float shift, length;
-    };
-    const Turn turns[5] = {{PathPieceType::TurnRight, 0.45f, 14.0f},
-                           {PathPieceType::TurnLeft, -0.45f, 14.0f},
-                           {PathPieceType::TurnRightShort, 0.25f, 8.0f},
-                           {PathPieceType::TurnLeftShort, -0.25f, 8.0f},
-                           {PathPieceType::TurnRight, 0.3f, 12.0f}};
-    for (int i = 0; i < 5; ++i)
-        gen->elementTurn.push_back({piece("PathTurn" + std::to_string(i),
-                                          lm::pathTurn(i, turns[i].length, turns[i].shift)),
-                                    turns[i].shift, turns[i].length, turns[i].type});
+    for (std::size_t i = 0; i < c.turns.size(); ++i)
+        gen->turns.push_back(piece("PathTurn" + std::to_string(i),
+                                   lm::pathTurn(static_cast<int>(i), c.turns[i].y, c.turns[i].x)));
 }
 
 void buildThemes(SceneContext& ctx, LevelDresser* m, const Looks& looks) {
     pg::Scene& s = ctx.scene;
 
     // Ground materials, each list with its own look.
-    m->groundMaterials = {
-        groundMaterial("CityConcreteTiles", models::rgb(190, 190, 186), 1.0f,
-                       models::rgb(168, 168, 164)),
-        groundMaterial("CityRedPavers", models::rgb(172, 94, 74), 2.0f, models::rgb(150, 78, 62)),
-        groundMaterial("CityLawn", models::rgb(112, 172, 84)),
-        groundMaterial("CitySandstone", models::rgb(214, 196, 160), 1.5f,
-                       models::rgb(196, 178, 142)),
-    };
-    m->groundMaterialsJapan = {
-        groundMaterial("JapanMoss", models::rgb(96, 150, 82)),
-        groundMaterial("JapanRakedGravel", models::rgb(208, 203, 188), 3.0f,
-                       models::rgb(188, 183, 168)),
-        groundMaterial("JapanStoneSlabs", models::rgb(152, 152, 146), 0.8f,
-                       models::rgb(132, 132, 126)),
-    };
-    m->groundMaterialsWestern = {
-        groundMaterial("WesternSand", models::rgb(224, 192, 138)),
-        groundMaterial("WesternRedEarth", models::rgb(192, 112, 72), 2.5f,
-                       models::rgb(176, 100, 64)),
-        groundMaterial("WesternDust", models::rgb(202, 176, 140), 2.0f, models::rgb(186, 160, 126)),
-    };
-    m->groundMaterialsHightCity = {
-        groundMaterial("HightSlate", models::rgb(84, 90, 100), 1.0f, models::rgb(68, 73, 84)),
-        groundMaterial("HightMarble", models::rgb(230, 230, 236), 1.2f, models::rgb(208, 210, 220)),
-        groundMaterial("HightBlueTiles", models::rgb(122, 142, 172), 1.0f,
-                       models::rgb(102, 122, 152)),
-    };
+    const GroundLooks& grounds = groundLooks();
+    m->groundMaterials = groundMaterials(grounds.city);
+    m->groundMaterialsJapan = groundMaterials(grounds.japan);
+    m->groundMaterialsWestern = groundMaterials(grounds.western);
+    m->groundMaterialsHightCity = groundMaterials(grounds.hightCity);
 
-    // Buildings: world footprints up to about 4.2, centred 5.6 to 6 from the centre line.
+    // Buildings: the plan places them by the catalogue's placements.
     for (int i = 0; i < lm::kCityBuildings; ++i)
-        m->buildingCity.push_back(building(s, "BuildingCity" + std::to_string(i),
-                                           lm::cityBuilding(i), looks.buildings,
-                                           i == 3 ? 5.6f : 5.95f, i == 1 ? 1.05f : 1.0f));
+        m->buildingCity.push_back(buildingTemplate(s, "BuildingCity" + std::to_string(i),
+                                                   lm::cityBuilding(i), looks.buildings));
     for (int i = 0; i < lm::kHightCityBuildings; ++i)
-        m->buildingHightCity.push_back(building(s, "BuildingHightCity" + std::to_string(i),
-                                                lm::hightCityBuilding(i), looks.buildings, 5.95f,
-                                                i == 2 ? 1.0f : 1.02f));
+        m->buildingHightCity.push_back(buildingTemplate(s, "BuildingHightCity" + std::to_string(i),
+                                                        lm::hightCityBuilding(i), looks.buildings));
     for (int i = 0; i < lm::kJapanBuildings; ++i)
-        m->buildingJapan.push_back(building(s, "BuildingJapan" + std::to_string(i),
-                                            lm::japanBuilding(i), looks.buildings,
-                                            i == 1 ? 5.6f : 5.9f, 1.0f));
+        m->buildingJapan.push_back(buildingTemplate(s, "BuildingJapan" + std::to_string(i),
+                                                    lm::japanBuilding(i), looks.buildings));
     for (int i = 0; i < lm::kChinaBuildings; ++i)
-        m->buildingCityChina.push_back(building(s, "BuildingChina" + std::to_string(i),
-                                                lm::chinaBuilding(i), looks.buildings, 5.9f, 1.0f));
+        m->buildingCityChina.push_back(buildingTemplate(s, "BuildingChina" + std::to_string(i),
+                                                        lm::chinaBuilding(i), looks.buildings));
     for (int i = 0; i < lm::kWesternBuildings; ++i)
-        m->buildingWestern.push_back(building(s, "BuildingWestern" + std::to_string(i),
-                                              lm::westernBuilding(i), looks.buildings, 5.8f, 1.0f));
+        m->buildingWestern.push_back(buildingTemplate(s, "BuildingWestern" + std::to_string(i),
+                                                      lm::westernBuilding(i), looks.buildings));
 
     for (int i = 0; i < lm::kGrassTufts; ++i)
         m->japanGrass.push_back(
@@ -220,18 +183,18 @@ void buildGroundAndStreet(SceneContext& ctx, LevelDresser* m) {
     pg::Transform* world = &ctx.world->transform();
 
     // The scene's own ground, kept by level 1.
-    auto plain = groundMaterial("GroundDefault", models::rgb(206, 204, 196), 1.0f,
-                                models::rgb(190, 188, 180));
+    auto plain = groundMaterial(
+        {"GroundDefault", models::rgb(206, 204, 196), 1.0f, models::rgb(190, 188, 180)});
     auto kerb = models::material("GroundKerb", pg::Color(1.0f));
     auto hills = models::material("Hills", pg::Color(1.0f));
     auto border = models::material("LotBorder", pg::Color(1.0f));
 
     pg::GameObject* near = s.createObject("Ground", world);
     near->transform().setPosition(Vec3(kCentreX, 0.0f, 0.0f));
-    groundRenderer(near, lm::groundNear(-40.0f, 150.0f), {plain, plain, plain, kerb});
+    groundRenderer(near, lm::groundNear(kGroundFromZ, kGroundToZ), {plain, plain, plain, kerb});
     pg::GameObject* far = s.createObject("GroundFar", world);
     far->transform().setPosition(Vec3(kCentreX, 0.0f, 0.0f));
-    groundRenderer(far, lm::groundFar(-40.0f, 150.0f), {plain, plain, plain, hills});
+    groundRenderer(far, lm::groundFar(kGroundFromZ, kGroundToZ), {plain, plain, plain, hills});
 
     const float slabZ[3] = {88.0f, 52.0f, 16.0f};
     pg::GameObject* slabs[3];
@@ -291,13 +254,14 @@ void buildLevelContent(SceneContext& ctx) {
         models::material("Props", pg::Color(1.0f)), models::material("Gems", pg::Color(1.0f))};
     looks.gems->emission = pg::Color(0.12f, 0.12f, 0.16f, 1.0f);
 
-    // The path root's creation step builds the path; it comes after the game manager's,
-    // which restores the level index.
+    // The path root's creation step builds the path.
     buildPath(ctx, looks);
 
     pg::GameObject* obj = s.createObject("LevelLineManager", &ctx.world->transform());
     auto* m = obj->addComponent<LevelDresser>();
-    m->skyMat = models::material("Sky", m->skyColor1);
+    m->plan = ctx.plan;
+    m->skyColours = levelCatalogue().skyColours;
+    m->skyMat = models::material("Sky", m->skyColours.front());
     m->skyMat->unlit = true;
     pg::RenderSettings::skyMaterial = m->skyMat;
 

@@ -23,9 +23,9 @@ MeshBuilder& MeshBuilder::subMesh() {
     return *this;
 }
 
-// Flat-shaded triangle, counter-clockwise seen from outside in a left-handed world means
-// clockwise winding in screen terms; the renderer does not cull, so winding only decides
-// the normal, which faces away from the shape's inside.
+// Flat-shaded triangle whose normal is cross(b - a, c - a): every primitive lists its
+// corners so that it faces away from the shape's inside (light falls on the outside). The
+// renderer orders closed pieces for face culling itself, from their geometry.
 void MeshBuilder::tri(Vec3 a, Vec3 b, Vec3 c, Color color) {
     Vec3 n = glm::cross(b - a, c - a);
     float len = glm::length(n);
@@ -70,10 +70,10 @@ MeshBuilder& MeshBuilder::cylinder(Vec3 b, float radius, float height, int sides
         Vec3 p0 = b + d0 * radius, p1 = b + d1 * radius;
         Vec3 q0 = b + Vec3(0, height, 0) + d0 * topRadius;
         Vec3 q1 = b + Vec3(0, height, 0) + d1 * topRadius;
-        tri(p0, q0, q1, color);
-        if (topRadius > 0) tri(p0, q1, p1, color);
-        tri(b, p0, p1, color);                                    // bottom
-        if (topRadius > 0) tri(b + Vec3(0, height, 0), q1, q0, color);  // top
+        tri(p0, q1, q0, color);
+        if (topRadius > 0) tri(p0, p1, q1, color);
+        tri(b, p1, p0, color);                                    // bottom
+        if (topRadius > 0) tri(b + Vec3(0, height, 0), q0, q1, color);  // top
     }
     return *this;
 }
@@ -88,8 +88,8 @@ MeshBuilder& MeshBuilder::sphere(Vec3 c, float radius, int rings, int segments, 
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segments; ++s) {
             Vec3 a = at(r, s), b2 = at(r + 1, s), c2 = at(r + 1, s + 1), d = at(r, s + 1);
-            if (r != 0) tri(a, d, c2, color);
-            if (r != rings - 1) tri(a, c2, b2, color);
+            if (r != 0) tri(a, c2, d, color);
+            if (r != rings - 1) tri(a, b2, c2, color);
         }
     return *this;
 }

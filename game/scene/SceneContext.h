@@ -3,6 +3,10 @@
 // lives in its own file (FlowContent.cpp, HoleContent.cpp, ...) and adds to the scene
 // through this record; GameScene.cpp calls them in a fixed order, which is also the order
 // of the creation steps.
+#include <cstdint>
+#include <memory>
+
+#include "game/level/LevelPlan.h"
 #include "platform/engine/Scene.h"
 
 namespace game {
@@ -11,6 +15,9 @@ class GameManager;
 
 struct SceneContext {
     pg::Scene& scene;
+    // The level being built and its plan, decided before any object exists.
+    std::int32_t level = 1;
+    std::shared_ptr<const LevelPlan> plan = nullptr;
     GameManager* gameManager = nullptr;
     pg::GameObject* camera = nullptr;
     pg::GameObject* canvas = nullptr;       // root of the interface widgets
@@ -19,6 +26,11 @@ struct SceneContext {
     pg::GameObject* pathRoot = nullptr;     // parent of the path pieces
     pg::GameObject* finishMarker = nullptr; // tagged "End"
 };
+
+// The stored level ("CurrentLevelIndex", read once; a level below 1 plays as level 1).
+std::int32_t storedLevel();
+// A context for the stored level and its plan.
+SceneContext contextForStoredLevel(pg::Scene& scene);
 
 // The scene builder registered as "GameScene".
 void buildGameScene(pg::Scene& scene);

@@ -1,7 +1,7 @@
 #pragma once
 // The scene's tuning values, in one place, with the measurements behind them.
 //
-// A level runs along x = 19.12 from the start (z = -5) to the finish marker (kFinishZ),
+// A level runs along the street's centre line (layout::kStreetCentreX) from the start (z = -5) to the finish marker (kFinishZ),
 // then through the bonus zone to the level-complete trigger (kLevelCompleteZ). Crowd rows
 // stand from z = 7 to z = 70 and walk towards the hole at 1 u/s, so after the last row
 // the hole crosses an empty stretch where it only shrinks: it reaches the finish only if
@@ -20,7 +20,6 @@
 // farther than 1.5 the autoplay (and a player) cannot reach enough of them in time.
 namespace game::tuning {
 
-inline constexpr float kStreetX = 19.12f;
 inline constexpr float kFinishZ = 86.0f;
 inline constexpr float kLevelCompleteZ = 103.0f;
 

@@ -1,7 +1,5 @@
 #include "platform/ecs/CommandBuffer.h"
 
-#include <algorithm>
-
 namespace pg::ecs {
 
 EntityCommandBuffer::~EntityCommandBuffer() { clear(); }
@@ -20,21 +18,18 @@ void* EntityCommandBuffer::allocate(std::size_t size, std::size_t align) {
     }
 }
 
-void EntityCommandBuffer::record(int sortKey, Entity e, Op op, ComponentTypeId type,
-                                 const void* value, Apply apply) {
+void EntityCommandBuffer::record(Entity e, Op op, ComponentTypeId type, const void* value,
+                                 Apply apply) {
     void* copy = nullptr;
     if (value) {
         const ComponentTypeInfo& info = detail::typeInfo(type);
         copy = allocate(info.size, info.align);
         info.copyConstruct(copy, value);
     }
-    commands_.push_back(Command{sortKey, sequence_++, e, type, op, copy, apply});
+    commands_.push_back(Command{e, type, op, copy, apply});
 }
 
 void EntityCommandBuffer::playback(EntityManager& em) {
-    std::sort(commands_.begin(), commands_.end(), [](const Command& a, const Command& b) {
-        return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.sequence < b.sequence;
-    });
     for (const Command& c : commands_) {
         switch (c.op) {
             case Op::Set:
@@ -55,7 +50,6 @@ void EntityCommandBuffer::clear() {
     commands_.clear();
     blockIndex_ = 0;
     blockOffset_ = 0;
-    sequence_ = 0;
 }
 
 }  // namespace pg::ecs

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "platform/ecs/EntityManager.h"
-#include "platform/ecs/Jobs.h"
 
 namespace pg::ecs {
 
-// Structural changes recorded now and applied later, in order of sort key and then of
-// recording. Values are copied into blocks that are kept and reused, so a buffer that is
-// played back every frame stops allocating once it has warmed up.
+// Structural changes recorded now and applied later, in the order they were recorded.
+// Values are copied into blocks that are kept and reused, so a buffer that is played back
+// every frame stops allocating once it has warmed up.
 class EntityCommandBuffer {
 public:
     EntityCommandBuffer() = default;
@@ -21,38 +20,17 @@ public:
 
     template <class T>
     void setComponent(Entity e, const T& value) {
-        record(0, e, Op::Set, componentTypeId<T>(), &value, &applySet<T>);
+        record(e, Op::Set, componentTypeId<T>(), &value, &applySet<T>);
     }
     template <class T>
     void addComponent(Entity e, const T& value = T{}) {
-        record(0, e, Op::Set, componentTypeId<T>(), &value, &applySet<T>);
+        record(e, Op::Set, componentTypeId<T>(), &value, &applySet<T>);
     }
     template <class T>
     void removeComponent(Entity e) {
-        record(0, e, Op::Remove, componentTypeId<T>(), nullptr, &applyRemove<T>);
+        record(e, Op::Remove, componentTypeId<T>(), nullptr, &applyRemove<T>);
     }
-    void destroyEntity(Entity e) { record(0, e, Op::Destroy, 0, nullptr, nullptr); }
-
-    // Writer for jobs that record from several batches: the sort key fixes the order.
-    class ParallelWriter {
-    public:
-        explicit ParallelWriter(EntityCommandBuffer* b = nullptr) : b_(b) {}
-        template <class T>
-        void setComponent(int sortKey, Entity e, const T& value) {
-            b_->record(sortKey, e, Op::Set, componentTypeId<T>(), &value, &applySet<T>);
-        }
-        template <class T>
-        void addComponent(int sortKey, Entity e, const T& value = T{}) {
-            b_->record(sortKey, e, Op::Set, componentTypeId<T>(), &value, &applySet<T>);
-        }
-        void destroyEntity(int sortKey, Entity e) {
-            b_->record(sortKey, e, Op::Destroy, 0, nullptr, nullptr);
-        }
-
-    private:
-        EntityCommandBuffer* b_;
-    };
-    ParallelWriter asParallelWriter() { return ParallelWriter(this); }
+    void destroyEntity(Entity e) { record(e, Op::Destroy, 0, nullptr, nullptr); }
 
     // Applies every command, then empties the buffer. Commands on entities that no longer
     // exist are skipped.
@@ -73,8 +51,6 @@ private:
         em.removeComponent<T>(e);
     }
     struct Command {
-        int sortKey;
-        std::uint32_t sequence;
         Entity entity;
         ComponentTypeId type;
         Op op;
@@ -86,15 +62,13 @@ private:
         alignas(std::max_align_t) std::array<std::byte, kBlockSize> bytes;
     };
 
-    void record(int sortKey, Entity e, Op op, ComponentTypeId type, const void* value,
-                Apply apply);
+    void record(Entity e, Op op, ComponentTypeId type, const void* value, Apply apply);
     void* allocate(std::size_t size, std::size_t align);
 
     std::vector<Command> commands_;
     std::vector<std::unique_ptr<Block>> blocks_;
     std::size_t blockIndex_ = 0;
     std::size_t blockOffset_ = 0;
-    std::uint32_t sequence_ = 0;
 };
 
 }  // namespace pg::ecs

@@ -183,7 +183,7 @@ void EntityQuery::forEach(Fn&& fn) const {
     }
 }
 
-// Read or write access to one component type by entity, handed to jobs.
+// Read or write access to one component type by entity, for a pass over many entities.
 template <class T>
 class ComponentLookup {
 public:

@@ -7,7 +7,6 @@
 
 #include "platform/ecs/CommandBuffer.h"
 #include "platform/ecs/EntityManager.h"
-#include "platform/ecs/Jobs.h"
 
 namespace pg::ecs {
 
@@ -30,8 +29,6 @@ public:
     void requireForUpdate(const EntityQuery& q) { required_.push_back(q); }
     bool shouldRunSystem() const;
     bool enabled = true;
-    // The system's outgoing dependency; jobs it schedules chain on it.
-    JobHandle dependency;
 
     void update();
 
@@ -46,7 +43,6 @@ private:
 class EndSimulationEntityCommandBufferSystem : public SystemBase {
 public:
     EntityCommandBuffer& createCommandBuffer();
-    void addJobHandleForProducer(JobHandle h) { h.complete(); }
     void onUpdate() override;
     void onDestroy() override;
     std::size_t pendingBuffers() const { return active_; }

@@ -4,9 +4,8 @@
 
 namespace pg {
 
-TransformAccessArray::TransformAccessArray(const std::vector<Transform*>& transforms,
-                                           int desiredJobCount)
-    : transforms_(transforms), desiredJobCount_(desiredJobCount), created_(true) {
+TransformAccessArray::TransformAccessArray(const std::vector<Transform*>& transforms)
+    : transforms_(transforms), created_(true) {
     ids_.reserve(transforms_.size());
     for (Transform* t : transforms_) ids_.push_back(t ? t->gameObject()->id() : 0);
 }

@@ -304,6 +304,9 @@ struct GLRenderer::Impl {
     int maxSamples = 0;
     bool windowHasStencil = false;
     bool shadowsOn = true;
+    // Distant stand-ins are drawn from this fraction of their distance: a rung that draws a
+    // smaller image shows less detail, so it takes them nearer.
+    float distantScale = 1.0f;
 
     // Quality and the timing it goes by.
     AdaptiveQuality quality;
@@ -692,6 +695,7 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
     // The 3D image: the game's fraction of the window times the quality rung's scale.
     const QualityRung rung = quality.current();
     shadowsOn = rung.shadows;
+    distantScale = rung.scale;
     ui->setLightOutlines(!rung.fullOutlines);
     const float sx = std::clamp(Screen::renderScaleX() * rung.scale, 0.1f, 1.0f);
     const float sy = std::clamp(Screen::renderScaleY() * rung.scale, 0.1f, 1.0f);
@@ -865,7 +869,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         }
         ++stats.instances;
         const Mesh* drawn = r->mesh.get();
-        if (drawn->distant && glm::length(centre - camPos) > drawn->distantBeyond) {
+        if (drawn->distant && glm::length(centre - camPos) > drawn->distantBeyond * distantScale) {
             gpu = gpuMesh(drawn->distant);
             drawn = drawn->distant.get();
         }

@@ -1,7 +1,9 @@
 #include "platform/render/UIPass.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
 #include "imgui.h"
+#include "imgui_internal.h"  // ImTextCharFromUtf8
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Render.h"
@@ -21,6 +24,44 @@
 namespace pg::render {
 
 namespace {
+
+// Outlines: a ring of eight copies of the text at a radius of kOutlineRadius of its size
+// (at least a pixel) and a drop shadow kOutlineDrop radii below, in an outline colour whose
+// alpha is kOutlineAlpha, composed over one another. Each face holds them baked: the outline
+// of its codepoint c is its glyph kOutlineBase + c (Unicode's private use area), for the
+// printable ASCII (other characters' outlines are drawn as copies). An outline glyph
+// advances as its character does, so the outline of a string lies exactly under it.
+constexpr unsigned kOutlineBase = 0xE000;
+constexpr unsigned kOutlinedLast = 0x7E;
+constexpr float kOutlineRadius = 0.055f;
+constexpr float kOutlineDrop = 1.6f;
+constexpr float kOutlineAlpha = 0.75f;
+
+// The copies' offsets in radii (y down): the drop, then the ring.
+std::array<Vec2, 9> outlineOffsets() {
+    std::array<Vec2, 9> o{};
+    o[0] = Vec2(0.0f, kOutlineDrop);
+    for (int i = 0; i < 8; ++i) {
+        const float a = 0.785398f * static_cast<float>(i);
+        o[static_cast<std::size_t>(i) + 1] = Vec2(std::cos(a), std::sin(a));
+    }
+    return o;
+}
+
+// Bilinear sample of a w x h image at (x, y) in pixel-centre units; zero outside.
+template <typename Pixel>
+float bilinear(const Pixel* image, int w, int h, int stride, float x, float y, float unit) {
+    const float fx = std::floor(x), fy = std::floor(y);
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const float tx = x - fx, ty = y - fy;
+    auto at = [&](int px, int py) {
+        if (px < 0 || py < 0 || px >= w || py >= h) return 0.0f;
+        return static_cast<float>(image[py * stride + px]) * unit;
+    };
+    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+    return top + (bottom - top) * ty;
+}
 
 ImU32 toU32(Color c) {
     auto ch = [](float v) { return static_cast<ImU32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -111,6 +152,7 @@ UIPass::UIPass(Window& window, const std::string& fontDir) : window_(window) {
         regular_.push_back({cfg.SizePixels, f});
         fallback_ = true;
     }
+    if (!fallback_) bakeOutlines();
     ImGui_ImplSDL2_InitForOpenGL(window.handle(), window.glContext());
     ImGui_ImplOpenGL3_Init("#version 330 core");
 }
@@ -119,6 +161,156 @@ UIPass::~UIPass() {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
+}
+
+void UIPass::bakeOutlines() {
+    const auto start = std::chrono::steady_clock::now();
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    // The glyphs' boxes, for their outlines' rectangles, from a build without oversampling
+    // (a quarter of the work; the boxes come out within a pixel of the final ones).
+    std::vector<std::array<int, 2>> oversample;
+    for (ImFontConfig& c : atlas->ConfigData) {
+        oversample.push_back({c.OversampleH, c.OversampleV});
+        c.OversampleH = c.OversampleV = 1;
+    }
+    const bool measured = atlas->Build();
+    for (int i = 0; i < atlas->ConfigData.Size; ++i) {
+        atlas->ConfigData[i].OversampleH = oversample[static_cast<std::size_t>(i)][0];
+        atlas->ConfigData[i].OversampleV = oversample[static_cast<std::size_t>(i)][1];
+    }
+    if (!measured) return;
+    std::vector<ImFont*> fonts;
+    for (const auto* faces : {&bold_, &regular_})
+        for (const Face& f : *faces)
+            if (std::find(fonts.begin(), fonts.end(), f.font) == fonts.end())
+                fonts.push_back(f.font);
+    struct Job {
+        ImFont* font;
+        ImWchar codepoint;
+        int rect;
+        float radius;
+    };
+    std::vector<Job> jobs;
+    for (ImFont* font : fonts) {
+        const float r = std::max(1.0f, font->FontSize * kOutlineRadius);
+        for (const ImFontGlyph& g : font->Glyphs) {
+            if (!g.Visible || g.Codepoint > kOutlinedLast) continue;
+            // The ring's radius and the drop around the glyph, a pixel for the filter and
+            // one for the difference to the final box.
+            const float x0 = std::floor(g.X0 - r) - 2.0f, y0 = std::floor(g.Y0 - r) - 2.0f;
+            const int w = static_cast<int>(std::ceil(g.X1 + r + 2.0f - x0));
+            const int h = static_cast<int>(std::ceil(g.Y1 + kOutlineDrop * r + 2.0f - y0));
+            const auto c = static_cast<ImWchar>(g.Codepoint);
+            const int rect = atlas->AddCustomRectFontGlyph(
+                font, static_cast<ImWchar>(kOutlineBase + c), w, h, g.AdvanceX, ImVec2(x0, y0));
+            jobs.push_back({font, c, rect, r});
+        }
+    }
+    // The final build, with room for the outlines.
+    if (jobs.empty() || !atlas->Build()) return;
+    unsigned char* pixels = nullptr;
+    int tw = 0, th = 0;
+    atlas->GetTexDataAsAlpha8(&pixels, &tw, &th);
+    const std::array<Vec2, 9> offsets = outlineOffsets();
+    std::vector<float> coverage;
+    for (const Job& j : jobs) {
+        const ImFontAtlasCustomRect* rect = atlas->GetCustomRectByIndex(j.rect);
+        const ImFontGlyph* g = j.font->FindGlyphNoFallback(j.codepoint);
+        const unsigned outlineCode = kOutlineBase + j.codepoint;
+        if (!g || !rect->IsPacked() || g->X1 <= g->X0 || g->Y1 <= g->Y0 ||
+            outlineCode >= static_cast<unsigned>(j.font->IndexLookup.Size))
+            continue;
+        const int w = rect->Width, h = rect->Height;
+        // The outline's quad: its rectangle, placed by the glyph's final box.
+        ImFontGlyph& outline = j.font->Glyphs[j.font->IndexLookup[static_cast<int>(outlineCode)]];
+        outline.X0 = std::floor(g->X0 - j.radius) - 1.0f;
+        outline.Y0 = std::floor(g->Y0 - j.radius) - 1.0f;
+        outline.X1 = outline.X0 + static_cast<float>(w);
+        outline.Y1 = outline.Y0 + static_cast<float>(h);
+        // The glyph's coverage on the rectangle's pixel grid (its bitmap is oversampled), in
+        // a border of zeros wide enough for every copy's offset.
+        const int pad = static_cast<int>(std::ceil(kOutlineDrop * j.radius)) + 2;
+        const int cw = w + 2 * pad, ch = h + 2 * pad;
+        coverage.assign(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), 0.0f);
+        const float ftw = static_cast<float>(tw), fth = static_cast<float>(th);
+        const int gx = static_cast<int>(std::floor(g->U0 * ftw)), gy = static_cast<int>(std::floor(g->V0 * fth));
+        const int gw = static_cast<int>(std::ceil(g->U1 * ftw)) - gx;
+        const int gh = static_cast<int>(std::ceil(g->V1 * fth)) - gy;
+        const unsigned char* glyph = pixels + gy * tw + gx;
+        const float su = (g->U1 - g->U0) * ftw / (g->X1 - g->X0);
+        const float sv = (g->V1 - g->V0) * fth / (g->Y1 - g->Y0);
+        const float ox = outline.X0, oy = outline.Y0;
+        const int x0 = std::max(0, static_cast<int>(std::floor(g->X0 - ox)) - 1);
+        const int x1 = std::min(w, static_cast<int>(std::ceil(g->X1 - ox)) + 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(g->Y0 - oy)) - 1);
+        const int y1 = std::min(h, static_cast<int>(std::ceil(g->Y1 - oy)) + 1);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                // At the pixel's centre: between its bitmap's texels, their mean.
+                const float u = g->U0 * ftw - static_cast<float>(gx) +
+                                (ox + static_cast<float>(x) + 0.5f - g->X0) * su - 0.5f;
+                const float v = g->V0 * fth - static_cast<float>(gy) +
+                                (oy + static_cast<float>(y) + 0.5f - g->Y0) * sv - 0.5f;
+                coverage[static_cast<std::size_t>((y + pad) * cw + x + pad)] =
+                    bilinear(glyph, gw, gh, tw, u, v, 1.0f / 255.0f);
+            }
+        // The copies composed: what each leaves of the background multiplies. A copy's
+        // offset is the same for every pixel: its sample's corners and weights are fixed.
+        struct Tap {
+            std::ptrdiff_t at;
+            float w00, w10, w01, w11;
+        };
+        std::array<Tap, 9> taps{};
+        for (std::size_t k = 0; k < offsets.size(); ++k) {
+            const float dx = -offsets[k].x * j.radius, dy = -offsets[k].y * j.radius;
+            const float fx = std::floor(dx), fy = std::floor(dy);
+            const float tx = dx - fx, ty = dy - fy;
+            taps[k] = {static_cast<std::ptrdiff_t>(fy) * cw + static_cast<std::ptrdiff_t>(fx),
+                       (1 - tx) * (1 - ty) * kOutlineAlpha, tx * (1 - ty) * kOutlineAlpha,
+                       (1 - tx) * ty * kOutlineAlpha, tx * ty * kOutlineAlpha};
+        }
+        unsigned char* out = pixels + rect->Y * tw + rect->X;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float* c = coverage.data() + (y + pad) * cw + x + pad;
+                float clear = 1.0f;
+                for (const Tap& t : taps) {
+                    const float* q = c + t.at;
+                    clear *= 1.0f - (q[0] * t.w00 + q[1] * t.w10 + q[cw] * t.w01 + q[cw + 1] * t.w11);
+                }
+                out[y * tw + x] =
+                    static_cast<unsigned char>(std::lround(std::clamp(1.0f - clear, 0.0f, 1.0f) * 255.0f));
+            }
+    }
+    if (std::getenv("PITGOBBLER_RENDER_DEBUG"))
+        std::fprintf(stderr, "ui: %zu outline glyphs baked in %.1f ms, font atlas %dx%d\n", jobs.size(),
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+                     tw, th);
+}
+
+bool UIPass::outlineText(const ImFont* font, const std::string& text, std::string& out) {
+    out.clear();
+    const char* s = text.c_str();
+    const char* end = s + text.size();
+    while (s < end) {
+        unsigned int c = 0;
+        const int n = ImTextCharFromUtf8(&c, s, end);
+        if (n <= 0) return false;
+        const ImFontGlyph* g = c < 0x10000 ? font->FindGlyphNoFallback(static_cast<ImWchar>(c)) : nullptr;
+        if (c < 0x20 || (g && !g->Visible)) {
+            out.append(s, static_cast<std::size_t>(n));  // nothing to outline: as it is
+        } else {
+            if (!g || c > kOutlinedLast ||
+                !font->FindGlyphNoFallback(static_cast<ImWchar>(kOutlineBase + c)))
+                return false;
+            const unsigned o = kOutlineBase + c;  // three bytes of UTF-8
+            out.push_back(static_cast<char>(0xE0 | (o >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((o >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (o & 0x3F)));
+        }
+        s += n;
+    }
+    return true;
 }
 
 ImFont* UIPass::font(bool bold, float px) const {
@@ -140,8 +332,14 @@ void UIPass::drawText(ImDrawList* dl, const std::string& text, Vec2 p, float siz
     ImFont* f = font(bold, size);
     const char* b = text.c_str();
     const char* e = b + text.size();
-    if (outline) {
-        float r = std::max(1.0f, size * 0.055f);
+    if (outline && outlineText(f, text, outlineScratch_)) {
+        // The outline colour's alpha is baked for kOutlineAlpha.
+        Color oc = outlineColor;
+        oc.a = std::min(1.0f, outlineColor.a / kOutlineAlpha) * color.a;
+        const char* ob = outlineScratch_.c_str();
+        dl->AddText(f, size, ImVec2(p.x, p.y), toU32(oc), ob, ob + outlineScratch_.size());
+    } else if (outline) {
+        float r = std::max(1.0f, size * kOutlineRadius);
         Color oc = outlineColor;
         oc.a *= color.a;
         ImU32 o = toU32(oc);
@@ -153,7 +351,7 @@ void UIPass::drawText(ImDrawList* dl, const std::string& text, Vec2 p, float siz
                             e);
             }
         } else {
-            dl->AddText(f, size, ImVec2(p.x, p.y + r * 1.6f), o, b, e);
+            dl->AddText(f, size, ImVec2(p.x, p.y + r * kOutlineDrop), o, b, e);
             for (int i = 0; i < 8; ++i) {
                 float a = 0.785398f * static_cast<float>(i);
                 dl->AddText(f, size, ImVec2(p.x + std::cos(a) * r, p.y + std::sin(a) * r), o, b,

@@ -33,9 +33,10 @@ class UIPass : public GUIBackend {
     // Draws the whole interface into the bound default framebuffer.
     void draw(Scene& scene, const Camera* camera);
     bool usingFallbackFont() const { return fallback_; }
-    // Outlined text is drawn under a ring of eight copies and a drop shadow; with
-    // `light` a ring of four diagonal copies is enough (half the text's drawing), for the
-    // cheapest quality rungs.
+    // Outlined text is drawn over its outline: a ring of eight copies of the text and a drop
+    // shadow below, baked into the font atlas once (one glyph each, drawn in one pass). A
+    // face without baked outlines (the built-in font) draws the copies; with `light` a ring
+    // of four diagonal copies is enough, for the cheapest quality rungs.
     void setLightOutlines(bool light) { lightOutlines_ = light; }
     int lastDrawCalls() const { return drawCalls_; }
 
@@ -60,6 +61,11 @@ class UIPass : public GUIBackend {
                   Color color, bool outline,
                   Color outlineColor = Color(0.12f, 0.06f, 0.22f, 0.75f)) const;
     Vec2 textSize(const std::string& text, float size, bool bold) const;
+    // Adds every face's outline glyphs to the atlas and builds it.
+    void bakeOutlines();
+    // `text` as the codepoints of its outline glyphs in `font`; false when some character
+    // has none.
+    static bool outlineText(const ImFont* font, const std::string& text, std::string& out);
     void drawLabels(Scene& scene, const Camera& camera);
     void drawWidget(ImDrawList* dl, GameObject& obj);
     // Window units (origin bottom-left) to framebuffer pixels (origin top-left).
@@ -73,6 +79,7 @@ class UIPass : public GUIBackend {
     std::vector<Face> bold_, regular_;
     bool fallback_ = false;
     bool lightOutlines_ = false;
+    mutable std::string outlineScratch_;
     Vec2 ratio_{1.0f};
     float screenH_ = 0.0f;
     int drawCalls_ = 0;

@@ -222,7 +222,7 @@ TEST(HostileValues, TheLevelAfterTheLargestIsLevelOne) {
         h.frames(3);
         game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
         ASSERT_NE(gm, nullptr);
-        EXPECT_EQ(game::GameManager::currentLevelIndex, INT_MAX);
+        EXPECT_EQ(gm->run().level, INT_MAX);
         ASSERT_NE(gm->links().nextLevelText, nullptr);
         EXPECT_EQ(gm->links().nextLevelText->text, "1");
         EXPECT_EQ(game::GameManager::nextLevelIndex(INT_MAX), 1);
@@ -241,7 +241,9 @@ TEST(HostileValues, TheLevelAfterTheLargestIsLevelOne) {
         h.frames(2);
         h.input.tap(pg::Vec2(270.0f, 820.0f));
         h.frames(3);
-        EXPECT_EQ(game::GameManager::currentLevelIndex, 1);
+        game::GameManager* next = game::GameManager::in(pg::SceneManager::activeScene());
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->run().level, 1);
     }
     pg::PlayerPrefs::close();
 }

@@ -30,7 +30,7 @@ class CrowdPipelineTest : public ::testing::Test {
         pg::PlayerPrefs::openInMemory();
         // The game's own systems in the game's own order.
         harness = std::make_unique<testing_support::Harness>([](pg::Scene& s) {
-            SceneContext ctx{s};
+            SceneContext ctx = contextForStoredLevel(s);
             buildCameraAndLight(ctx);
             buildFlowContent(ctx);
             buildCrowdContent(ctx);
@@ -98,7 +98,7 @@ TEST_F(CrowdPipelineTest, ACaughtCharacterFallsIsScoredOnceAndItsFigureGoes) {
     EXPECT_LT(at(crowd[k]).y, -3.0f);
     harness->frames(30);
     EXPECT_EQ(runOf(gm).swallowed, 1);
-    EXPECT_EQ(runOf(gm).score, score + GameManager::currentLevelIndex + 1);
+    EXPECT_EQ(runOf(gm).score, score + runOf(gm).level + 1);
     // Its neighbours are untouched.
     EXPECT_TRUE(FigureManager::figures[k - 1].alive());
     EXPECT_TRUE(FigureManager::figures[k + 1].alive());

@@ -91,7 +91,6 @@ TEST_F(CrowdSceneTest, SameLevelSameCrowdAfterARestart) {
 // Level 1 with nobody steering (one tap starts the run, as the headless runner does): the
 // ball goes straight along the centre line and the hole eats what walks into it.
 TEST_F(CrowdSceneTest, StraightRunSwallowsScoresAndGrows) {
-    GameManager::currentLevelIndex = 1;
     auto countCubes = [&] {
         int n = 0;
         harness->scene().forEachObject(
@@ -128,7 +127,7 @@ TEST_F(CrowdSceneTest, StraightRunSwallowsScoresAndGrows) {
     }
     EXPECT_GT(runOf(gm).swallowed, 10);
     EXPECT_EQ(runOf(gm).swallowed, ordinary + level2);
-    const int level = GameManager::currentLevelIndex;
+    const int level = runOf(gm).level;
     const int cubesEaten = cubes - countCubes();
     EXPECT_GE(cubesEaten, 1);
     EXPECT_EQ(runOf(gm).score,

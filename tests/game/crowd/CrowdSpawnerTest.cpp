@@ -5,6 +5,7 @@
 
 #include "game/crowd/CrowdSpawner.h"
 #include "game/crowd/FigureManager.h"
+#include "game/scene/LevelCatalogue.h"
 #include "tests/game/crowd/CrowdWorld.h"
 
 namespace game {
@@ -14,8 +15,6 @@ using pg::Vec3;
 using pg::ecs::Entity;
 using pg::ecs::Translation;
 
-constexpr float kL = 1.3f;
-constexpr float kCentre = 19.12f;
 const Vec3 kSpawnerAt(19.12f, 0.0f, 5.0f);
 
 class CrowdSpawnerTest : public ::testing::Test {
@@ -27,7 +26,6 @@ class CrowdSpawnerTest : public ::testing::Test {
         obj->transform().setPosition(kSpawnerAt);
         spawner = obj->addComponent<CrowdSpawner>();
         spawner->templateFigure = figure;
-        spawner->leftandrightmax = kL;
         spawner->makeCrowdTemplate();
     }
 
@@ -67,129 +65,46 @@ TEST_F(CrowdSpawnerTest, TemplateCarriesTheCrowdComponents) {
     EXPECT_TRUE(crowd().empty());
 }
 
-TEST_F(CrowdSpawnerTest, BlockCellsAreCentredAndSpaced) {
-    EXPECT_EQ(spawner->generateGroupArmy(4, 4, Vec3(kCentre, 5.0f, 20.0f),
-                                         CrowdSpawner::convertedEntity, 1),
-              16);
-    // Copy k stands on cell k - 1: cells 0..14 are on copies 1..15, cell 15 on the template.
-    std::vector<Vec3> cells;
-    for (Entity e : crowd()) cells.push_back(at(e));
-    cells.erase(cells.begin());
-    cells.push_back(templateAt());
-    const float xs[] = {-0.45f, -0.15f, 0.15f, 0.45f};
-    const float zs[] = {-0.45f, -0.15f, 0.15f, 0.45f};
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            SCOPED_TRACE(testing::Message() << "cell " << i << "," << j);
-            const Vec3 c = cells[static_cast<std::size_t>(i * 4 + j)];  // outer loop along x
-            EXPECT_NEAR(c.x, kCentre + xs[i], 1e-4f);
-            EXPECT_EQ(c.y, -7.0f);
-            EXPECT_NEAR(c.z, 20.0f + zs[j], 1e-4f);
-        }
-    }
-}
+TEST_F(CrowdSpawnerTest, PlacesThePlannedCharactersCubesAndFigures) {
+    pg::GameObject* cube = w.scene.createTemplate("PnjCube");
+    spawner->propCube = cube;
+    auto* manager = w.scene.createObject("FigureManager")->addComponent<FigureManager>();
+    manager->pf = w.scene.createTemplate("Pnj");
+    manager->pfLvl2 = w.scene.createTemplate("PnjLvl2");
 
-TEST_F(CrowdSpawnerTest, ZeroSizeBlocksMakeNothing) {
-    const int sizes[][2] = {{0, 5}, {5, 0}, {-1, 3}, {0, 0}};
-    for (auto s : sizes) {
-        EXPECT_EQ(
-            spawner->generateGroupArmy(s[0], s[1], Vec3(0), CrowdSpawner::convertedEntity, 1),
-            0);
-    }
-    EXPECT_TRUE(crowd().empty());
-    EXPECT_EQ(templateAt(), kSpawnerAt);
-}
-
-TEST_F(CrowdSpawnerTest, RowKindSixMakesThreeBlocksRightFirst) {
-    EXPECT_EQ(spawner->generateRandomArmyFull(6, 7.0f), 48);
-    std::vector<Entity> all = crowd();
-    ASSERT_EQ(all.size(), 48u);
-    // The first block's cells are carried by copies 1..16 (the last on copy 16).
-    float sumX = 0.0f;
-    for (std::size_t k = 1; k <= 16; ++k) sumX += at(all[k]).x;
-    EXPECT_NEAR(sumX / 16.0f, kCentre + kL, 1e-3f);
-    EXPECT_NEAR(at(all[17]).x, kCentre - kL - 0.45f, 1e-4f);  // second block's first cell
-    EXPECT_NEAR(templateAt().x, kCentre + 0.45f, 1e-4f);      // third block's last cell
-    EXPECT_NEAR(templateAt().z, 7.45f, 1e-4f);
-    const int expected[] = {16, 16, 16, 32, 32, 32, 48, 18, 18, 18, 20, 0, 0};
-    const int kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1};
-    for (std::size_t i = 0; i < std::size(kinds); ++i)
-        EXPECT_EQ(spawner->generateRandomArmyFull(kinds[i], 10.0f), expected[i]) << kinds[i];
-}
-
-TEST_F(CrowdSpawnerTest, TheChainStartsOnTheSpawnerAndEndsOnTheTemplate) {
-    const int count = spawner->spawnLevel();
-    std::vector<Entity> all = crowd();
-    ASSERT_EQ(static_cast<int>(all.size()), count);
-    EXPECT_EQ(at(all.front()), kSpawnerAt);
-    // The final block is centred on (0, 0); its last cell holds the template only.
-    EXPECT_NEAR(templateAt().x, 0.6f, 1e-4f);
-    EXPECT_NEAR(templateAt().z, 0.6f, 1e-4f);
-    EXPECT_EQ(templateAt().y, -7.0f);
-    for (Entity e : all) EXPECT_NE(at(e), templateAt());
-    EXPECT_EQ(w.gm.run().totalCharacters, count);
-}
-
-TEST_F(CrowdSpawnerTest, SoloFormationsListTheCopyAfterEachLevel2Copy) {
-    std::vector<int> list;
-    EXPECT_EQ(spawner->addSoloFormation(2, 9.0f, 0, 500, list), 3);
-    EXPECT_EQ(list, (std::vector<int>{501, 502, 503}));
+    CrowdPlan plan;
+    plan.characters = {{Vec3(1, 2, 3), 1}, {Vec3(4, 5, 6), 2}, {Vec3(7, 8, 9), 1}};
+    plan.level2Figures = {2};
+    plan.cubes = {Vec3(20.62f, 0.17f, 7.0f), Vec3(17.62f, 0.17f, 7.0f)};
+    EXPECT_EQ(spawner->placeCrowd(plan), 3);
 
     std::vector<Entity> all = crowd();
     ASSERT_EQ(all.size(), 3u);
-    for (Entity e : all) EXPECT_EQ(w.em().getComponent<CharacterTag>(e).type, 2);
-    // Cells (centre, left, right) are carried by the copy after each one.
-    EXPECT_NEAR(at(all[1]).x, kCentre, 1e-4f);
-    EXPECT_NEAR(at(all[2]).x, kCentre - kL, 1e-4f);
-    EXPECT_NEAR(templateAt().x, kCentre + kL, 1e-4f);
-
-    const int made[] = {1, 2, 3, 3, 1, 1, 1};
-    for (int kind = 0; kind < 7; ++kind) {
-        auto [ordinals, n] = spawner->generateRandomArmySolo(kind, 21.0f, 1);
-        EXPECT_EQ(n, made[kind]);
-        std::vector<int> expected(static_cast<std::size_t>(n));
-        for (int e = 0; e < n; ++e) expected[static_cast<std::size_t>(e)] = e + 1;
-        EXPECT_EQ(ordinals, expected);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(at(all[i]), plan.characters[i].position);
+        EXPECT_EQ(w.em().getComponent<CharacterTag>(all[i]).type, plan.characters[i].type);
+        EXPECT_EQ(w.em().getComponent<EntityMovementData>(all[i]).moveSpeed, 320.0f);
     }
+    EXPECT_EQ(templateAt(), kSpawnerAt);  // copies leave the template where it was
+    std::vector<Vec3> cubes;
+    w.scene.forEachObject([&](pg::GameObject& o) {
+        if (o.name() == "PnjCube(Clone)") cubes.push_back(o.transform().position());
+    });
+    EXPECT_EQ(cubes, plan.cubes);
+    EXPECT_EQ(w.gm.run().totalCharacters, 3);
+    ASSERT_EQ(FigureManager::figures.size(), 3u);
+    EXPECT_EQ(FigureManager::figures[1]->name(), "Pnj(Clone)");
+    EXPECT_EQ(FigureManager::figures[2]->name(), "PnjLvl2(Clone)");
 }
 
-TEST_F(CrowdSpawnerTest, SoloRandomOffsetStaysBesideTheCentreLine) {
-    for (int level = 1; level <= 30; ++level) {
-        GameManager::currentLevelIndex = level;
-        for (int index = 0; index < 5; ++index) {
-            spawner->generateRandomArmySolo(4, 30.0f, index);
-            const float s = templateAt().x - kCentre;
-            EXPECT_GE(std::fabs(s), 1.0f - 1e-4f);
-            EXPECT_LE(std::fabs(s), 1.7f + 1e-4f);
-        }
-    }
-}
-
-TEST(EntitySpawnerBlobLevels, CountsAreInRangeAndRepeatable) {
-    auto spawn = [](int level) {
-        test::CrowdWorld w;
-        GameManager::currentLevelIndex = level;
-        pg::GameObject* figure = w.scene.createTemplate("PnjEntity");
-        figure->addComponent<CharacterTagAuthoring>();
-        auto* s = w.scene.createObject("Spawner")->addComponent<CrowdSpawner>();
-        s->templateFigure = figure;
-        s->makeCrowdTemplate();
-        const int count = s->spawnLevel();
-        EXPECT_EQ(w.em().createQuery<CharacterTag>().calculateEntityCount(), count);
-        return count;
-    };
-    int lowest = 1 << 30, highest = 0;
-    for (int level = 1; level <= 100; ++level) {
-        const int n = spawn(level);
-        EXPECT_GE(n, 382) << "level " << level;
-        EXPECT_LE(n, 1096) << "level " << level;
-        lowest = std::min(lowest, n);
-        highest = std::max(highest, n);
-        EXPECT_EQ(spawn(level), n) << "level " << level;
-    }
-    EXPECT_LT(lowest, highest);  // levels differ
-    RecordProperty("lowest", lowest);
-    RecordProperty("highest", highest);
+TEST_F(CrowdSpawnerTest, TheLevelsCrowdMatchesItsPlan) {
+    const LevelPlan plan = planLevel(7);
+    const int count = spawner->placeCrowd(plan.crowd);
+    std::vector<Entity> all = crowd();
+    ASSERT_EQ(static_cast<int>(all.size()), count);
+    ASSERT_EQ(all.size(), plan.crowd.characters.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        ASSERT_EQ(at(all[i]), plan.crowd.characters[i].position) << i;
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ struct CrowdWorld {
     CrowdWorld() {
         pg::Time::reset();
         pg::ecs::World::setDefaultGameObjectInjectionWorld(world.get());
-        GameManager::currentLevelIndex = 1;
         inkOf(&gm).emplace();
         world->getOrCreateSystem<FigureLink>().game = &gm;
     }

@@ -13,7 +13,7 @@ namespace {
 class SwallowableTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameManager::currentLevelIndex = 3;
+        gm.setLevel(3);
     }
 
     Swallowable* makeObject(int type, pg::Vec3 at) {

@@ -24,7 +24,7 @@ protected:
         pg::PlayerPrefs::openInMemory();
         seed();
         harness = std::make_unique<testing_support::Harness>([this](pg::Scene& s) {
-            game::SceneContext ctx{s};
+            game::SceneContext ctx = game::contextForStoredLevel(s);
             game::buildCameraAndLight(ctx);
             game::buildFlowContent(ctx);
             slider = s.createObject("Follower");

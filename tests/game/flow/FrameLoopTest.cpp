@@ -152,7 +152,7 @@ TEST_F(ScoredRun, LevelCompleteCarriesTheRunIntoTheNextLevel) {
     frames(2);
     ASSERT_TRUE(run().levelComplete);
     EXPECT_EQ(PlayerPrefs::getInt("CurrentLevelIndex", 0), 5);
-    EXPECT_EQ(GameManager::currentLevelIndex, 4);
+    EXPECT_EQ(run().level, 4);
     EXPECT_EQ(PlayerPrefs::getInt("Score", 0), 50);
     EXPECT_EQ(PlayerPrefs::getInt("NbBonus", 0), 9);
     EXPECT_EQ(PlayerPrefs::getInt("SaveencreLvlHole", 0), 2);
@@ -179,7 +179,7 @@ TEST_F(FlowFixture, ATapAfterTheEndRestartsButNotInTheEndingFrame) {
     EXPECT_TRUE(pg::SceneManager::hasPendingLoad());
     // The test scene is not registered under "GameScene": register it to see the reload.
     pg::SceneManager::registerScene("GameScene", [](pg::Scene& s) {
-        game::SceneContext ctx{s};
+        game::SceneContext ctx = game::contextForStoredLevel(s);
         game::buildCameraAndLight(ctx);
         game::buildFlowContent(ctx);
     });

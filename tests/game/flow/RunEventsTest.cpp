@@ -14,7 +14,7 @@ std::vector<RunEventKind> kinds(const game::GameManager& gm) {
 TEST_F(FlowFixture, ScoringTellsWhatScoredWithItsKindPointsAndPlace) {
     holdSize(1.0f);
     frames(1);
-    game::GameManager::currentLevelIndex = 3;
+    gm->setLevel(3);
     const pg::Vec3 at(20.0f, -3.2f, 10.0f);
     gm->catchCharacter(at, 2);
     gm->scoreObject(at, 5);

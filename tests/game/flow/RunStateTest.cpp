@@ -8,7 +8,7 @@ using game::GameManager;
 using pg::PlayerPrefs;
 
 TEST_F(FlowFixture, EmptyStoreStartsAtLevelOneWithDefaults) {
-    EXPECT_EQ(GameManager::currentLevelIndex, 1);
+    EXPECT_EQ(run().level, 1);
     EXPECT_EQ(run().score, 0);
     EXPECT_EQ(run().bestScore, 0);
     EXPECT_EQ(run().bankedDiamonds, 0);
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(DamagedLevel, ALevelBelowOnePlaysAsOne) {
-    EXPECT_EQ(GameManager::currentLevelIndex, 1);
+    EXPECT_EQ(run().level, 1);
     EXPECT_EQ(gm->links().bigLevelText->text, "LEVEL 1");
 }
 
@@ -73,7 +73,7 @@ protected:
             pg::ecs::Entity playerBody = em.createEntity();
             em.addComponent(playerBody, game::PlayerBodyTag{});
             em.addComponent(playerBody, pg::ecs::Translation{});
-            game::SceneContext ctx{s};
+            game::SceneContext ctx = game::contextForStoredLevel(s);
             game::buildCameraAndLight(ctx);
             game::buildFlowContent(ctx);
             pg::GameObject* player = s.createTemplate("Player");

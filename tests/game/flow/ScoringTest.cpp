@@ -27,7 +27,7 @@ TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
         {false, 8, 100, 10, 1.0f, Color(1), 1, 0},
     };
     for (const Case& c : cases) {
-        GameManager::currentLevelIndex = c.level;
+        gm->setLevel(c.level);
         int score = run().score, eat = run().bonusCount, diams = run().runDiamonds;
         float size = run().sizeCounter;
         if (c.crowd)

@@ -9,6 +9,8 @@
 #include "game/flow/GameManager.h"
 #include "game/level/LevelDresser.h"
 #include "game/level/PathGenerator.h"
+#include "game/level/LevelLayout.h"
+#include "game/scene/LevelCatalogue.h"
 #include "game/scene/LevelModels.h"
 #include "game/scene/SceneContext.h"
 #include "platform/engine/Render.h"
@@ -41,44 +43,41 @@ struct LevelScene {
     game::LevelDresser* lines = nullptr;
 };
 
-// The record a path copy was made from.
-const game::PathPiece* recordOf(const game::PathGenerator& g, const std::string& name) {
-    auto match = [&](const game::PathPiece& r) { return r.pf && r.pf->name() + "(Clone)" == name; };
-    if (match(g.begin)) return &g.begin;
-    if (match(g.end)) return &g.end;
-    for (const auto* list : {&g.straightPieces, &g.elementTurn})
-        for (const auto& r : *list)
-            if (match(r)) return &r;
-    return nullptr;
-}
-
-TEST(LevelContent, PathListsAreLongEnough) {
+TEST(LevelContent, PathTemplatesFollowTheCatalogue) {
     LevelScene s(1);
     ASSERT_NE(s.gen, nullptr);
-    EXPECT_GE(s.gen->straightPieces.size(), 12u);
-    EXPECT_GE(s.gen->elementTurn.size(), 5u);
+    const game::LevelCatalogue& c = game::levelCatalogue();
+    EXPECT_GE(c.blocks.size(), 12u);
+    EXPECT_GE(c.turns.size(), 5u);
+    EXPECT_EQ(s.gen->blocks.size(), c.blocks.size());
+    EXPECT_EQ(s.gen->turns.size(), c.turns.size());
+    ASSERT_NE(s.gen->plan, nullptr);
+    EXPECT_EQ(s.gen->plan->level, 1);
 }
 
 TEST(LevelContent, StreetCoversTheCentreLineOnEveryLevel) {
-    const float centre = 19.12f, from = -6.0f, to = 105.0f;
+    const float centre = game::layout::kStreetCentreX, from = -6.0f, to = 105.0f;
+    const game::LevelCatalogue& cat = game::levelCatalogue();
     for (int level = 1; level <= 120; ++level) {
         LevelScene s(level);
         ASSERT_NE(s.gen, nullptr);
-        const pg::Transform& root = s.gen->transform();
+        const std::vector<pg::Transform*>& copies = s.gen->transform().children();
+        const std::vector<game::PlannedPiece>& path = s.gen->plan->path;
+        ASSERT_EQ(copies.size(), path.size());
         std::vector<std::pair<float, float>> spans;
-        for (pg::Transform* c : root.children()) {
-            const game::PathPiece* r = recordOf(*s.gen, c->gameObject()->name());
-            ASSERT_NE(r, nullptr);
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            const pg::Transform* c = copies[i];
+            EXPECT_EQ(c->gameObject()->name(), s.gen->templateOf(path[i])->name() + "(Clone)");
             auto* mr = c->gameObject()->getComponent<pg::MeshRenderer>();
             ASSERT_NE(mr, nullptr);
             pg::Vec3 p = c->position();
             spans.push_back({p.z + mr->mesh->boundsMin.z, p.z + mr->mesh->boundsMax.z});
             // The street band of the overlay lies on the piece at both of its ends.
-            const bool turn = std::find_if(s.gen->elementTurn.begin(), s.gen->elementTurn.end(),
-                                           [&](const game::PathPiece& t) { return &t == r; }) !=
-                              s.gen->elementTurn.end();
-            for (float shift : {0.0f, turn ? r->x : 0.0f})
-                EXPECT_LE(std::abs(p.x + shift - centre) + game::levelmodels::kStreetHalfWidth,
+            const float shift = path[i].slot == game::PathSlot::Turn
+                                    ? cat.turns[static_cast<std::size_t>(path[i].templateIndex)].x
+                                    : 0.0f;
+            for (float end : {0.0f, shift})
+                EXPECT_LE(std::abs(p.x + end - centre) + game::levelmodels::kStreetHalfWidth,
                           game::levelmodels::kPieceHalfWidth)
                     << level << " " << c->gameObject()->name();
         }
@@ -122,9 +121,9 @@ TEST(LevelContent, SkyIsTheRenderSettingsSky) {
     LevelScene s(5);
     ASSERT_NE(s.lines, nullptr);
     EXPECT_EQ(pg::RenderSettings::skyMaterial, s.lines->skyMat);
-    EXPECT_NE(std::find(s.lines->listColorsSky.begin(), s.lines->listColorsSky.end(),
-                        s.lines->skyMat->color),
-              s.lines->listColorsSky.end());
+    ASSERT_TRUE(s.lines->plan->skyColourIndex.has_value());
+    EXPECT_EQ(s.lines->skyMat->color,
+              s.lines->skyColours.at(static_cast<std::size_t>(*s.lines->plan->skyColourIndex)));
 }
 
 TEST(LevelContent, GroundElementsKeepTheirFourthSlot) {
@@ -181,7 +180,7 @@ TEST(LevelContent, DiamondsRestOnTheGroundWhereTheyWerePlaced) {
     pg::PlayerPrefs::openInMemory();
     pg::PlayerPrefs::setInt("CurrentLevelIndex", 2);
     testing_support::Harness h([](pg::Scene& s) {
-        game::SceneContext ctx{s};
+        game::SceneContext ctx = game::contextForStoredLevel(s);
         game::buildCameraAndLight(ctx);
         game::buildFlowContent(ctx);
         game::buildLevelContent(ctx);

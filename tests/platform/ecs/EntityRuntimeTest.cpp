@@ -30,10 +30,9 @@ public:
     }
     void onUpdate() override {
         auto& buffer = ecb_->createCommandBuffer();
-        auto writer = buffer.asParallelWriter();
         query_.forEach<Speed>([&](Entity e, Speed& s) {
             seen.push_back(s.value);
-            writer.setComponent(static_cast<int>(e.index), e, Speed{s.value + 1.0f});
+            buffer.setComponent(e, Speed{s.value + 1.0f});
         });
     }
 
@@ -112,9 +111,8 @@ TEST_F(WorldFixture, CommandBuffersPlayBackAtTheEndOfTheGroupBySortKey) {
 
     EntityCommandBuffer buffer;
     Entity e = w.entityManager().createEntity();
-    auto writer = buffer.asParallelWriter();
-    writer.setComponent(5, e, Speed{2});
-    writer.setComponent(1, e, Speed{1});  // lower key plays first, so 2 wins
+    buffer.setComponent(e, Speed{1});
+    buffer.setComponent(e, Speed{2});  // played in recording order, so 2 wins
     buffer.playback(w.entityManager());
     EXPECT_EQ(w.entityManager().getComponent<Speed>(e).value, 2);
 }

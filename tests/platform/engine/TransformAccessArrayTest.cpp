@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "platform/ecs/TransformJobs.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/TransformAccessArray.h"
 
 namespace pg {
 namespace {
 
-TEST(TransformAccessArray, JobSkipsDestroyedObjectsAndKeepsIndices) {
+TEST(TransformAccessArray, APassSkipsDestroyedObjectsAndKeepsIndices) {
     Scene s("test");
     std::vector<Transform*> list;
     for (int i = 0; i < 5; ++i) list.push_back(&s.createObject("Figure")->transform());
@@ -16,10 +15,10 @@ TEST(TransformAccessArray, JobSkipsDestroyedObjectsAndKeepsIndices) {
     s.flushDestroyed();  // its memory is gone; the list must not touch it
 
     std::vector<std::size_t> seen;
-    ecs::scheduleParallelForTransform(access, [&](std::size_t i, Transform& t) {
+    access.forEach([&](std::size_t i, Transform& t) {
         seen.push_back(i);
         t.setPosition(Vec3(static_cast<float>(i), 0, 0));
-    }).complete();
+    });
     EXPECT_EQ(seen, (std::vector<std::size_t>{0, 2, 3, 4}));
     EXPECT_EQ(access.at(1), nullptr);
     EXPECT_EQ(list[4]->position().x, 4.0f);

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/GUI.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/UI.h"
 #include "platform/render/GLRenderer.h"
 #include "tests/platform/render/RenderFixture.h"
 #include "tests/support/Harness.h"
@@ -33,9 +36,15 @@ struct Rendered {
 
 // Builds the scene in the real engine, runs a few frames through the GL renderer and
 // captures the last.
-Rendered renderScene(Offscreen& gl, const StreetScene& street, const std::string& name) {
+Rendered renderScene(Offscreen& gl, const StreetScene& street, const std::string& name,
+                     const std::function<void(pg::Scene&)>& more = {}) {
     Rendered out;
-    testing_support::Harness h([&](pg::Scene& s) { street.build(s); }, false);
+    testing_support::Harness h(
+        [&](pg::Scene& s) {
+            street.build(s);
+            if (more) more(s);
+        },
+        false);
     pg::Engine::setRenderer(gl.renderer.get());
     h.frames(3);
     const fs::path path = tempPng(name);
@@ -134,7 +143,7 @@ TEST_F(GLRendererTest, DistantObjectsDrawTheirStandIn) {
     EXPECT_EQ(mixed.stats.instances, full.stats.instances);
     EXPECT_LT(mixed.stats.triangles, full.stats.triangles);
     EXPECT_GT(mixed.stats.triangles, coarse.stats.triangles);
-    // A figure's stand-in: a box and a 2 x 4 sphere against a box and a 4 x 8 sphere.
+    // A figure's stand-in: a box and a 3 x 4 sphere against a box and a 4 x 8 sphere.
     EXPECT_LT(coarse.stats.triangles * 2, full.stats.triangles);
     // Shirts and skin stay where they were: the picture barely changes.
     ASSERT_EQ(full.image.width, coarse.image.width);
@@ -146,6 +155,64 @@ TEST_F(GLRendererTest, DistantObjectsDrawTheirStandIn) {
                 break;
             }
     EXPECT_LT(differ, full.image.rgba.size() / 4 / 50) << "over 2 % of the pixels changed";
+}
+
+// Outlined text: white glyphs over a dark ring that follows their strokes a few pixels out
+// and reaches farther below (the drop), whether its outline comes baked from the font atlas
+// (ASCII) or as copies of the text (a character the atlas has no outline for).
+TEST_F(GLRendererTest, OutlinedTextSitsOnItsRingAndDrop) {
+    struct Case {
+        const char* text;
+        float y;  // canvas units, from the bottom
+    };
+    const Case cases[] = {{"HOH 42", 760.0f}, {"H\xC3\x89H 42", 580.0f}};
+    StreetScene plain;
+    plain.figures = 0;
+    Rendered r = renderScene(*gl_, plain, "outline.png", [&](pg::Scene& s) {
+        for (const Case& c : cases) {
+            pg::GameObject* o = s.createObject("Label");
+            o->transform().setPosition(pg::Vec3(270.0f, c.y, 0.0f));
+            o->addComponent<pg::UIRect>()->size = pg::Vec2(500.0f, 120.0f);
+            auto* t = o->addComponent<pg::UIText>();
+            t->text = c.text;
+            t->fontSize = 60.0f;
+            t->bold = true;
+        }
+    });
+    ASSERT_EQ(r.image.width, 540);
+    const float radius = 60.0f * 0.055f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int top = 960 - static_cast<int>(c.y) - 60, bottom = 960 - static_cast<int>(c.y) + 60;
+        int white[4] = {540, 960, -1, -1}, dark[4] = {540, 960, -1, -1};  // x0 y0 x1 y1
+        auto grow = [](int* box, int x, int y) {
+            box[0] = std::min(box[0], x);
+            box[1] = std::min(box[1], y);
+            box[2] = std::max(box[2], x);
+            box[3] = std::max(box[3], y);
+        };
+        int darkNextToWhite = 0, whitePixels = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 540; ++x) {
+                const unsigned char* p = r.image.at(x, y);
+                if (p[0] > 235 && p[1] > 235 && p[2] > 235) {
+                    grow(white, x, y);
+                    ++whitePixels;
+                    const unsigned char* q = r.image.at(std::max(0, x - 3), y);
+                    if (q[0] + q[1] + q[2] < 200) ++darkNextToWhite;
+                }
+                if (p[0] + p[1] + p[2] < 200) grow(dark, x, y);
+            }
+        ASSERT_GT(whitePixels, 200);
+        EXPECT_GT(darkNextToWhite, 20) << "no ring round the strokes";
+        // The ring lies within its radius (and a pixel of filtering) of the glyphs; the drop
+        // reaches lower than the ring reaches up.
+        EXPECT_GE(dark[0], white[0] - radius - 2);
+        EXPECT_LE(dark[2], white[2] + radius + 2);
+        EXPECT_GE(dark[1], white[1] - radius - 2);
+        EXPECT_LE(dark[3], white[3] + 2.6f * radius + 2);
+        EXPECT_GT(dark[3] - white[3], white[1] - dark[1]);
+    }
 }
 
 TEST_F(GLRendererTest, QualityAndWindowSizeChooseThe3DImage) {

@@ -54,7 +54,7 @@ LevelShot shoot(render_test::Offscreen& gl, int level, int frames) {
     if (!std::getenv("PG_KEEP_CAPTURES")) fs::remove(path);
     if (pg::RenderSettings::skyMaterial) shot.sky = pg::RenderSettings::skyMaterial->color;
     h.scene().forEachObject([&](pg::GameObject& o) {
-        if (auto* l = o.getComponent<game::LevelDresser>()) shot.skyTable = l->listColorsSky;
+        if (auto* l = o.getComponent<game::LevelDresser>()) shot.skyTable = l->skyColours;
         auto* mask = o.getComponent<pg::StencilCutout>();
         pg::Camera* cam = pg::Camera::main();
         if (!mask || !cam || !o.activeInHierarchy()) return;

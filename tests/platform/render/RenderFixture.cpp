@@ -92,7 +92,7 @@ void StreetScene::build(pg::Scene& s) const {
     if (distantFigureBeyond >= 0.0f) {
         MeshBuilder far("test-figure-far");
         far.box(Vec3(0, 0.25f, 0), Vec3(0.2f, 0.3f, 0.12f), pg::Color(1.0f));
-        far.subMesh().sphere(Vec3(0, 0.48f, 0), 0.09f, 2, 4, pg::Color(1.0f));
+        far.subMesh().sphere(Vec3(0, 0.48f, 0), 0.09f, 3, 4, pg::Color(1.0f));
         f.distant(far.build(), distantFigureBeyond);
     }
     auto figureMesh = f.build();

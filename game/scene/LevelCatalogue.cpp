@@ -1,0 +1,107 @@
+#include "game/scene/LevelCatalogue.h"
+
+#include "game/scene/LevelModels.h"
+#include "game/scene/Models.h"
+#include "game/scene/Tuning.h"
+
+namespace game {
+
+namespace lm = levelmodels;
+using models::rgb;
+
+namespace {
+
+// `worldX`: the building's centre from the street's centre line, in world units;
+// `size`: its scale in world terms.
+BuildingPlacement placement(float worldX, float size) {
+    return {pg::Vec3(worldX / kSlabScale, 0.01f, 0.0f), pg::Vec3(size / kSlabScale)};
+}
+
+LevelCatalogue makeCatalogue() {
+    LevelCatalogue c;
+    c.begin = {0.0f, 14.0f, PathPieceType::Start};
+    c.end = {0.0f, 52.0f, PathPieceType::End};
+    const float blockLengths[12] = {18, 20, 22, 24, 26, 28, 19, 21, 23, 25, 27, 30};
+    const PathPieceType blockTypes[5] = {PathPieceType::Straight, PathPieceType::Plat1,
+                                         PathPieceType::Plat2, PathPieceType::Plat3,
+                                         PathPieceType::Plat4};
+    for (int i = 0; i < 12; ++i) c.blocks.push_back({0.0f, blockLengths[i], blockTypes[i % 5]});
+    // Turns shift the street by at most 0.45, well inside the pieces' half-width.
+    c.turns = {{0.45f, 14.0f, PathPieceType::TurnRight},
+               {-0.45f, 14.0f, PathPieceType::TurnLeft},
+               {0.25f, 8.0f, PathPieceType::TurnRightShort},
+               {-0.25f, 8.0f, PathPieceType::TurnLeftShort},
+               {0.3f, 12.0f, PathPieceType::TurnRight}};
+
+    c.skyColours = {rgb(145, 209, 238), rgb(238, 201, 145), rgb(145, 175, 238), rgb(135, 226, 133),
+                    rgb(147, 133, 226), rgb(191, 133, 226), rgb(226, 133, 217), rgb(226, 133, 143),
+                    rgb(226, 175, 133), rgb(226, 207, 133), rgb(208, 226, 133), rgb(133, 226, 140),
+                    rgb(133, 226, 193), rgb(133, 213, 126), rgb(133, 177, 226), rgb(133, 154, 226),
+                    rgb(105, 170, 250), rgb(105, 105, 250), rgb(250, 140, 105)};
+
+    const GroundLooks& grounds = groundLooks();
+    c.cityGrounds = static_cast<int>(grounds.city.size());
+    c.japanGrounds = static_cast<int>(grounds.japan.size());
+    c.westernGrounds = static_cast<int>(grounds.western.size());
+    c.hightCityGrounds = static_cast<int>(grounds.hightCity.size());
+
+    // Buildings: world footprints up to about 4.2, centred 5.6 to 6 from the centre line.
+    for (int i = 0; i < lm::kCityBuildings; ++i)
+        c.cityBuildings.push_back(placement(i == 3 ? 5.6f : 5.95f, i == 1 ? 1.05f : 1.0f));
+    for (int i = 0; i < lm::kHightCityBuildings; ++i)
+        c.hightCityBuildings.push_back(placement(5.95f, i == 2 ? 1.0f : 1.02f));
+    for (int i = 0; i < lm::kJapanBuildings; ++i)
+        c.japanBuildings.push_back(placement(i == 1 ? 5.6f : 5.9f, 1.0f));
+    for (int i = 0; i < lm::kChinaBuildings; ++i) c.chinaBuildings.push_back(placement(5.9f, 1.0f));
+    for (int i = 0; i < lm::kWesternBuildings; ++i)
+        c.westernBuildings.push_back(placement(5.8f, 1.0f));
+
+    c.grassTufts = lm::kGrassTufts;
+    c.japanTrees = lm::kJapanTrees;
+    c.japanProps = lm::kJapanProps;
+    c.cityCars = lm::kCityCars;
+    c.cityProps = lm::kCityProps;
+    c.westernCars = lm::kWesternCars;
+    c.westernProps = lm::kWesternProps;
+
+    c.sideOffset = tuning::kLeftAndRightMax;
+    return c;
+}
+
+}  // namespace
+
+const GroundLooks& groundLooks() {
+    static const GroundLooks looks{
+        {
+            {"CityConcreteTiles", rgb(190, 190, 186), 1.0f, rgb(168, 168, 164)},
+            {"CityRedPavers", rgb(172, 94, 74), 2.0f, rgb(150, 78, 62)},
+            {"CityLawn", rgb(112, 172, 84)},
+            {"CitySandstone", rgb(214, 196, 160), 1.5f, rgb(196, 178, 142)},
+        },
+        {
+            {"JapanMoss", rgb(96, 150, 82)},
+            {"JapanRakedGravel", rgb(208, 203, 188), 3.0f, rgb(188, 183, 168)},
+            {"JapanStoneSlabs", rgb(152, 152, 146), 0.8f, rgb(132, 132, 126)},
+        },
+        {
+            {"WesternSand", rgb(224, 192, 138)},
+            {"WesternRedEarth", rgb(192, 112, 72), 2.5f, rgb(176, 100, 64)},
+            {"WesternDust", rgb(202, 176, 140), 2.0f, rgb(186, 160, 126)},
+        },
+        {
+            {"HightSlate", rgb(84, 90, 100), 1.0f, rgb(68, 73, 84)},
+            {"HightMarble", rgb(230, 230, 236), 1.2f, rgb(208, 210, 220)},
+            {"HightBlueTiles", rgb(122, 142, 172), 1.0f, rgb(102, 122, 152)},
+        },
+    };
+    return looks;
+}
+
+const LevelCatalogue& levelCatalogue() {
+    static const LevelCatalogue catalogue = makeCatalogue();
+    return catalogue;
+}
+
+LevelPlan planLevel(std::int32_t level) { return planLevel(level, levelCatalogue()); }
+
+}  // namespace game
