@@ -24,6 +24,16 @@ void buildCameraAndLight(SceneContext& ctx) {
     pg::RenderSettings::fogFollowsSky = true;
     pg::RenderSettings::fogStart = 12.0f;
     pg::RenderSettings::fogEnd = 27.0f;
+
+    // Contact shadows under figures, props and cars on the street (not under buildings: they
+    // are wider), fading out by three units up.
+    pg::ContactShadows& shadows = pg::RenderSettings::contactShadows;
+    shadows.maxHalfWidth = 1.6f;
+    shadows.minHalfHeight = 0.02f;
+    shadows.minHeight = -0.05f;
+    shadows.maxHeight = 3.0f;
+    shadows.lift = 0.012f;
+    shadows.darkness = 0.34f;
 }
 
 }  // namespace game

@@ -58,6 +58,49 @@ constexpr float kHoleRadius = 0.5f;  // hole mask and outline at scale 1 (scale 
 // category 4 (0x10) and looks for category 6 (0x40), which only the crowd has.
 const pg::physics::CollisionFilter kHoleFilter{0x10, 0x40, 0};
 
+// Swallowed characters drop this far below the street before they are out of sight.
+constexpr float kPitDepth = 12.0f;
+
+// The inside of the hole: a unit-radius open cylinder from y 0 down to y −1 and its floor,
+// dark at the rim and black at depth (the renderer scales it to the opening and the depth).
+pg::MeshPtr pitMesh(int sides) {
+    auto m = std::make_shared<pg::Mesh>();
+    m->name = "hole-walls";
+    // Fractions of the depth: the rim, a band just below it, the visible throat, the floor.
+    const float levels[] = {0.0f, -0.012f, -0.1f, -0.3f, -1.0f};
+    const pg::Color shades[] = {{0.30f, 0.25f, 0.40f, 1.0f},
+                                {0.17f, 0.14f, 0.24f, 1.0f},
+                                {0.05f, 0.04f, 0.08f, 1.0f},
+                                {0.01f, 0.01f, 0.02f, 1.0f},
+                                {0.0f, 0.0f, 0.0f, 1.0f}};
+    constexpr int kLevels = 5;
+    for (int l = 0; l < kLevels; ++l)
+        for (int i = 0; i <= sides; ++i) {
+            float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
+            Vec3 d(std::sin(a), 0.0f, std::cos(a));
+            m->positions.push_back(d + Vec3(0, levels[l], 0));
+            m->normals.push_back(-d);
+            m->colors.push_back(shades[l]);
+        }
+    const auto ring = static_cast<std::uint32_t>(sides + 1);
+    for (std::uint32_t l = 0; l + 1 < static_cast<std::uint32_t>(kLevels); ++l)
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(sides); ++i) {
+            std::uint32_t a = l * ring + i, b = a + 1, c = a + ring, d = c + 1;
+            m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+        }
+    auto centre = static_cast<std::uint32_t>(m->positions.size());
+    m->positions.push_back(Vec3(0, -1, 0));
+    m->normals.push_back(Vec3(0, 1, 0));
+    m->colors.push_back(shades[kLevels - 1]);
+    const std::uint32_t last = (kLevels - 1) * ring;
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(sides); ++i)
+        m->indices.insert(m->indices.end(), {centre, last + i, last + i + 1});
+    m->subMeshes.push_back({0, static_cast<std::uint32_t>(m->indices.size())});
+    m->boundsMin = Vec3(-1, -1, -1);
+    m->boundsMax = Vec3(1, 0, 1);
+    return m;
+}
+
 // The ball wakes inside the game manager's creation step; it then becomes the target of
 // the follower, which exists from the scene's build.
 class FollowerTarget : public pg::BehaviourT<FollowerTarget> {
@@ -175,11 +218,12 @@ void buildHoleContent(SceneContext& ctx) {
     pg::GameObject* mask = s.createObject("HoleMask");
     mask->setTag("PlayerMask");
     mask->transform().setPosition(start);
-    auto* maskShape = mask->addComponent<pg::HoleMaskShape>();
-    maskShape->radius = kHoleRadius;
-    maskShape->sides = 48;
-    // The renderer draws the pit below the opening: dark walls and floor, deep enough for
-    // swallowed characters to drop out of sight.
+    // The pit below the opening: dark walls and floor, deep enough for swallowed characters
+    // to drop out of sight.
+    auto* cutout = mask->addComponent<pg::StencilCutout>();
+    cutout->radius = kHoleRadius;
+    cutout->depth = kPitDepth;
+    cutout->inside = pitMesh(64);
     mask->addComponent<pg::Rigidbody>()->isKinematic = true;
     auto* maskCol = mask->addComponent<pg::SphereCollider>();
     maskCol->radius = kHoleRadius;
@@ -199,7 +243,7 @@ void buildHoleContent(SceneContext& ctx) {
                rgb(118, 122, 130));
         auto* r = models::attach(ground, b.build(), models::material("ground-underlay",
                                                                      pg::Color(1.0f)));
-        r->outsideHole = true;
+        r->cuttable = true;
         r->castShadow = false;
     }
 

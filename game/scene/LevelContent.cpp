@@ -59,7 +59,7 @@ pg::MeshRenderer* groundRenderer(pg::GameObject* obj, lm::MeshPtr mesh,
     auto* r = obj->addComponent<pg::MeshRenderer>();
     r->mesh = std::move(mesh);
     r->materials = std::move(slots);
-    r->outsideHole = true;
+    r->cuttable = true;
     r->castShadow = false;
     return r;
 }
@@ -112,7 +112,7 @@ void buildPath(SceneContext& ctx, const Looks& looks) {
     auto piece = [&](const std::string& name, lm::MeshPtr mesh) {
         pg::GameObject* t = s.createTemplate(name);
         auto* r = models::attach(t, std::move(mesh), looks.path);
-        r->outsideHole = true;
+        r->cuttable = true;
         r->castShadow = false;
         return t;
     };

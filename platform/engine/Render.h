@@ -58,8 +58,8 @@ public:
     std::vector<MaterialPtr> materials;  // one per sub-mesh
     bool enabled = true;
     bool castShadow = true;
-    // Drawn only outside the hole's stencil mask (ground, street and overlays).
-    bool outsideHole = false;
+    // Cut by every stencil cut-out: not drawn where a cut-out's opening covers it.
+    bool cuttable = false;
 };
 
 // Text in the 3D world, facing the camera (floating score labels).
@@ -70,11 +70,16 @@ public:
     float characterSize = 1.0f;  // world height of a line at scale 1
 };
 
-// Marks the hole mask: drawn into the stencil so that ground marked `outsideHole` is cut.
-class HoleMaskShape : public ComponentT<HoleMaskShape> {
+// An opening cut into every surface drawn with `MeshRenderer::cuttable`: seen from the
+// camera, those surfaces are not drawn where the cut-out's horizontal disc covers them, and
+// `inside` is drawn there instead (only there), unlit and without fog. `inside` is a shape
+// of unit radius reaching from y 0 down to y −1, scaled to `radius` across and `depth`
+// downwards: the walls and floor of a pit. Without one the opening shows what lies behind.
+class StencilCutout : public ComponentT<StencilCutout> {
 public:
-    float radius = 0.5f;  // at scale 1
-    int sides = 48;
+    float radius = 0.5f;  // at the object's scale 1
+    float depth = 1.0f;   // world units, whatever the object's scale
+    MeshPtr inside;
 };
 
 // A trail left behind a moving object.
@@ -162,15 +167,32 @@ public:
     ParticleEmitter emitter;
 };
 
+// Soft contact shadows on the ground plane y = 0, under the small things that stand near
+// it: a renderer casts one when its object's position lies between `minHeight` and
+// `maxHeight`, its bounds' half-width is under `maxHalfWidth` and its half-height over
+// `minHalfHeight` (cuttable renderers, the ground itself, cast none). A shadow is its
+// bounds' width, grows a little and fades with height, and lies `lift` above the plane.
+// `darkness` is its centre's at the ground.
+struct ContactShadows {
+    float maxHalfWidth = 1.0f;
+    float minHalfHeight = 0.02f;
+    float minHeight = -0.05f;
+    float maxHeight = 2.0f;
+    float lift = 0.01f;
+    float darkness = 0.3f;
+};
+
 // Scene-wide render settings.
 struct RenderSettings {
     static inline MaterialPtr skyMaterial;
     static inline Color fogColor{0.8f, 0.9f, 1.0f, 1.0f};
-    // The far street melts into the sky: the fog takes the sky material's colour.
+    // The far scene melts into the sky: the fog takes the sky material's colour.
     static inline bool fogFollowsSky = true;
     static inline float fogStart = 25.0f;
     static inline float fogEnd = 70.0f;
     static inline Vec3 sunDirection{-0.4f, -1.0f, 0.35f};
+
+    static inline ContactShadows contactShadows;
 };
 
 }  // namespace pg

@@ -19,7 +19,7 @@ const char* qualityName(Quality q);
 struct QualityRung {
     float scale;   // of the resolution the game asked for (itself a fraction of the window)
     int samples;   // multisampling; 0 is none
-    bool shadows;  // contact shadows under figures and things on the street
+    bool shadows;  // contact shadows under small things on the ground
     bool fullOutlines;  // the interface's outlined text in full (UIPass::setLightOutlines)
 };
 

@@ -86,12 +86,12 @@ SlotLook lookOf(const Material& m) {
 struct BatchKey {
     std::uint64_t mesh = 0;
     std::uint32_t group = 0;
-    bool outsideHole = false;
+    bool cuttable = false;
     bool transparent = false;
     bool mirrored = false;  // a model matrix that turns the winding round
     SlotLook looks[kSlots];
     bool operator==(const BatchKey& o) const {
-        if (mesh != o.mesh || group != o.group || outsideHole != o.outsideHole ||
+        if (mesh != o.mesh || group != o.group || cuttable != o.cuttable ||
             transparent != o.transparent || mirrored != o.mirrored)
             return false;
         for (int i = 0; i < kSlots; ++i)
@@ -103,7 +103,7 @@ struct BatchKeyHash {
     std::size_t operator()(const BatchKey& k) const {
         std::size_t h = std::hash<std::uint64_t>()(k.mesh);
         auto mixIn = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-        mixIn(k.group * 8u + (k.mirrored ? 4u : 0u) + (k.outsideHole ? 2u : 0u) +
+        mixIn(k.group * 8u + (k.mirrored ? 4u : 0u) + (k.cuttable ? 2u : 0u) +
               (k.transparent ? 1u : 0u));
         for (const SlotLook& l : k.looks) {
             mixIn(std::hash<float>()(l.pattern + l.emission.r * 3.0f + l.emission.g * 5.0f +
@@ -161,49 +161,6 @@ std::shared_ptr<Mesh> makeShadowQuad() {
     m->boundsMax = Vec3(1, 0, 1);
     return m;
 }
-
-// The inside of the hole: a unit-radius open cylinder from y 0 down to y −1 and its floor,
-// dark at the rim and black at depth.
-std::shared_ptr<Mesh> makeHoleWalls(int sides) {
-    auto m = std::make_shared<Mesh>();
-    m->name = "hole-walls";
-    // Fractions of the depth: the rim, a band just below it, the visible throat, the floor.
-    const float levels[] = {0.0f, -0.012f, -0.1f, -0.3f, -1.0f};
-    const Color shades[] = {{0.30f, 0.25f, 0.40f, 1.0f},
-                            {0.17f, 0.14f, 0.24f, 1.0f},
-                            {0.05f, 0.04f, 0.08f, 1.0f},
-                            {0.01f, 0.01f, 0.02f, 1.0f},
-                            {0.0f, 0.0f, 0.0f, 1.0f}};
-    constexpr int kLevels = 5;
-    for (int l = 0; l < kLevels; ++l)
-        for (int i = 0; i <= sides; ++i) {
-            float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
-            Vec3 d(std::sin(a), 0.0f, std::cos(a));
-            m->positions.push_back(d + Vec3(0, levels[l], 0));
-            m->normals.push_back(-d);
-            m->colors.push_back(shades[l]);
-        }
-    const auto ring = static_cast<std::uint32_t>(sides + 1);
-    for (std::uint32_t l = 0; l + 1 < static_cast<std::uint32_t>(kLevels); ++l)
-        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(sides); ++i) {
-            std::uint32_t a = l * ring + i, b = a + 1, c = a + ring, d = c + 1;
-            m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
-        }
-    auto centre = static_cast<std::uint32_t>(m->positions.size());
-    m->positions.push_back(Vec3(0, -1, 0));
-    m->normals.push_back(Vec3(0, 1, 0));
-    m->colors.push_back(shades[kLevels - 1]);
-    const std::uint32_t last = (kLevels - 1) * ring;
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(sides); ++i)
-        m->indices.insert(m->indices.end(), {centre, last + i, last + i + 1});
-    m->subMeshes.push_back({0, static_cast<std::uint32_t>(m->indices.size())});
-    m->boundsMin = Vec3(-1, -1, -1);
-    m->boundsMax = Vec3(1, 0, 1);
-    return m;
-}
-
-constexpr float kHoleDepth = 12.0f;
-constexpr float kShadowDarkness = 0.34f;  // at the centre of a shadow on the ground
 
 }  // namespace
 
@@ -328,8 +285,16 @@ struct GLRenderer::Impl {
     std::unique_ptr<UIPass> ui;
     Material defaultMaterial;
     SlotLook unlitLooks[kSlots];
-    std::shared_ptr<Mesh> discMesh, wallMesh, shadowMesh;
-    std::vector<Instance> holeDiscs, holeWalls, shadows;
+    std::shared_ptr<Mesh> discMesh, shadowMesh;
+    // The frame's stencil cut-outs: their openings, and what each shows inside, by mesh.
+    std::vector<Instance> cutoutDiscs, shadows;
+    struct InsideBatch {
+        GpuMesh* gpu = nullptr;
+        std::vector<Instance> items;
+        std::size_t offset = 0;
+    };
+    std::vector<InsideBatch> insides;
+    std::size_t insideCount = 0;
     RenderStats stats;
     std::uint64_t frame = 0;
 
@@ -421,7 +386,7 @@ struct GLRenderer::Impl {
         }
         std::vector<Vec3> corners(verts.size());
         for (std::size_t i = 0; i < verts.size(); ++i) corners[i] = verts[i].position;
-        // A group mostly of open pieces (a street with a few kerbs) stays one draw.
+        // A group mostly of open pieces (a ground with a few kerbs) stays one draw.
         for (DrawGroup& grp : g->groups) {
             grp.cullCount = orderForFaceCulling(indices, grp.firstIndex, grp.indexCount, corners);
             if (grp.cullCount < grp.indexCount && grp.cullCount * 4 < grp.indexCount * 3)
@@ -459,6 +424,16 @@ struct GLRenderer::Impl {
     // Meshes no object holds any more are released.
     void sweepMeshes() {
         std::erase_if(meshes, [](const auto& kv) { return kv.second->source.expired(); });
+    }
+
+    InsideBatch& insideFor(GpuMesh* gpu) {
+        for (std::size_t i = 0; i < insideCount; ++i)
+            if (insides[i].gpu == gpu) return insides[i];
+        if (insideCount == insides.size()) insides.emplace_back();
+        InsideBatch& b = insides[insideCount++];
+        b.gpu = gpu;
+        b.items.clear();
+        return b;
     }
 
     Batch& batchFor(const BatchKey& key, GpuMesh* gpu) {
@@ -599,7 +574,6 @@ GLRenderer::GLRenderer(Window& window, Options options)
     glBindBuffer(GL_ARRAY_BUFFER, im.effectBuffer.id());
     glBindVertexArray(0);
     im.discMesh = makeDisc(64, Color(1.0f), Color(1.0f));
-    im.wallMesh = makeHoleWalls(64);
     im.shadowProgram = Program(shaders::shadowVertex, shaders::shadowFragment);
     if (!im.shadowProgram.ok())
         throw std::runtime_error("shadow shader: " + im.shadowProgram.error());
@@ -607,7 +581,7 @@ GLRenderer::GLRenderer(Window& window, Options options)
     for (SlotLook& l : im.unlitLooks) l.unlit = 1;
 
     glGetIntegerv(GL_MAX_SAMPLES, &im.maxSamples);
-    // The window itself can take the 3D pass only with a stencil for the hole.
+    // The window itself can take the 3D pass only with a stencil for the cut-outs.
     GLint stencilBits = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
@@ -838,8 +812,9 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     batchIndex.clear();
     for (std::size_t i = 0; i < batchCount; ++i) batches[i].items.clear();
     batchCount = 0;
-    holeDiscs.clear();
-    holeWalls.clear();
+    cutoutDiscs.clear();
+    for (std::size_t i = 0; i < insideCount; ++i) insides[i].items.clear();
+    insideCount = 0;
     shadows.clear();
     effects.beginFrame();
     const float particleDt = Engine::paused() ? 0.0f : Time::unscaledDeltaTime();
@@ -847,32 +822,34 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
 
     scene.forEachObject([&](GameObject& o) {
         MeshRenderer* r = nullptr;
-        HoleMaskShape* hole = nullptr;
+        StencilCutout* cut = nullptr;
         ParticleEffect* fx = nullptr;
         TrailRenderer* trail = nullptr;
         for (const auto& c : o.components()) {
             Component* p = c.get();
             if (!r) r = dynamic_cast<MeshRenderer*>(p);
-            if (!hole) hole = dynamic_cast<HoleMaskShape*>(p);
+            if (!cut) cut = dynamic_cast<StencilCutout*>(p);
             if (!fx) fx = dynamic_cast<ParticleEffect*>(p);
             if (!trail) trail = dynamic_cast<TrailRenderer*>(p);
         }
-        if (!r && !hole && !fx && !trail) return;
+        if (!r && !cut && !fx && !trail) return;
         if (!o.activeInHierarchy()) return;
         const Transform& t = o.transform();
         if (fx) effects.particle(o, *fx, particleDt);
         if (trail) effects.trail(o, *trail, now);
-        if (hole) {
+        if (cut) {
             Vec3 p = t.position();
             Vec3 s = t.lossyScale();
             Mat4 base = glm::translate(Mat4(1.0f), p) * glm::mat4_cast(t.rotation());
-            float rx = hole->radius * s.x, rz = hole->radius * s.z;
+            float rx = cut->radius * s.x, rz = cut->radius * s.z;
             Instance d;
             for (Vec4& c : d.colors) c = Vec4(1.0f);
             d.model = base * glm::scale(Mat4(1.0f), Vec3(rx, 1.0f, rz));
-            holeDiscs.push_back(d);
-            d.model = base * glm::scale(Mat4(1.0f), Vec3(rx, kHoleDepth, rz));
-            holeWalls.push_back(d);
+            cutoutDiscs.push_back(d);
+            if (cut->inside) {
+                d.model = base * glm::scale(Mat4(1.0f), Vec3(rx, cut->depth, rz));
+                insideFor(gpuMesh(cut->inside)).items.push_back(d);
+            }
         }
         if (!r || !r->enabled || !r->mesh) return;
         const Mat4 model = t.localToWorldMatrix();
@@ -902,7 +879,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
             BatchKey key;
             key.mesh = drawn->id;
             key.group = gi;
-            key.outsideHole = r->outsideHole;
+            key.cuttable = r->cuttable;
             key.mirrored = mirrored;
             Instance inst;
             inst.model = model;
@@ -928,15 +905,17 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
             if (key.transparent)
                 b.sortDepth = std::max(b.sortDepth, glm::dot(centre - camPos, camForward));
         }
-        // A soft contact shadow under small things standing on the street.
-        if (shadowsOn && r->castShadow && !r->outsideHole) {
+        // A soft contact shadow under small things standing on the ground.
+        if (shadowsOn && r->castShadow && !r->cuttable) {
+            const ContactShadows& cs = RenderSettings::contactShadows;
             Vec3 pos = t.position();
             float foot = std::max(half.x, half.z);
-            if (foot < 1.6f && pos.y > -0.05f && pos.y < 3.0f && half.y > 0.02f) {
-                float k = 1.0f - pos.y / 3.0f;
+            if (foot < cs.maxHalfWidth && pos.y > cs.minHeight && pos.y < cs.maxHeight &&
+                half.y > cs.minHalfHeight) {
+                float k = 1.0f - pos.y / cs.maxHeight;
                 float rad = foot * (0.95f + 0.15f * (1.0f - k));
                 Instance sh;
-                sh.model = glm::translate(Mat4(1.0f), Vec3(centre.x, 0.012f, centre.z)) *
+                sh.model = glm::translate(Mat4(1.0f), Vec3(centre.x, cs.lift, centre.z)) *
                            glm::scale(Mat4(1.0f), Vec3(rad, 1.0f, rad));
                 for (Vec4& c : sh.colors) c = Vec4(1.0f, 1.0f, 1.0f, 0.4f + 0.6f * k);
                 shadows.push_back(sh);
@@ -946,7 +925,7 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     effects.endFrame();
     collectSeconds = seconds(Clock::now() - collectStart);
 
-    // One instance stream for the frame: mesh groups, then the hole's and shadows' own.
+    // One instance stream for the frame: mesh groups, then the cut-outs' and shadows' own.
     instanceStream.clear();
     opaque.clear();
     transparent.clear();
@@ -958,9 +937,11 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         (b.key.transparent ? transparent : opaque).push_back(&b);
     }
     const std::size_t discOffset = instanceStream.size();
-    instanceStream.insert(instanceStream.end(), holeDiscs.begin(), holeDiscs.end());
-    const std::size_t wallOffset = instanceStream.size();
-    instanceStream.insert(instanceStream.end(), holeWalls.begin(), holeWalls.end());
+    instanceStream.insert(instanceStream.end(), cutoutDiscs.begin(), cutoutDiscs.end());
+    for (std::size_t i = 0; i < insideCount; ++i) {
+        insides[i].offset = instanceStream.size();
+        instanceStream.insert(instanceStream.end(), insides[i].items.begin(), insides[i].items.end());
+    }
     const std::size_t shadowOffset = instanceStream.size();
     instanceStream.insert(instanceStream.end(), shadows.begin(), shadows.end());
     instanceBuffer.upload(GL_ARRAY_BUFFER, instanceStream.data(),
@@ -977,18 +958,17 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
 
-    // The opening: stencil 1 wherever a hole mask covers the screen.
+    // The openings: stencil 1 wherever a cut-out covers the screen.
     GpuMesh* disc = gpuMesh(discMesh);
-    GpuMesh* walls = gpuMesh(wallMesh);
     GpuMesh* shadow = gpuMesh(shadowMesh);
-    if (!holeDiscs.empty()) {
+    if (!cutoutDiscs.empty()) {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_FALSE);
         glDisable(GL_DEPTH_TEST);
         glStencilFunc(GL_ALWAYS, 1, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         useLooks(plainProgram, unlitLooks, false);
-        drawInstances(disc, disc->groups[0], discOffset, holeDiscs.size());
+        drawInstances(disc, disc->groups[0], discOffset, cutoutDiscs.size());
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
@@ -1016,15 +996,17 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         }
     }
     for (Batch* b : opaque) {
-        stencilFor(b->key.outsideHole);
+        stencilFor(b->key.cuttable);
         useLooks(b->patterned ? patternProgram : plainProgram, b->key.looks);
         drawInstances(b->gpu, b->group, b->offset, b->items.size(), b->key.mirrored);
     }
-    if (!holeWalls.empty()) {
+    if (insideCount > 0) {
         glStencilFunc(GL_EQUAL, 1, 0xFF);
         stencilMode = -1;
         useLooks(plainProgram, unlitLooks, false);
-        drawInstances(walls, walls->groups[0], wallOffset, holeWalls.size());
+        for (std::size_t i = 0; i < insideCount; ++i)
+            for (const DrawGroup& g : insides[i].gpu->groups)
+                drawInstances(insides[i].gpu, g, insides[i].offset, insides[i].items.size());
     }
 
     glEnable(GL_BLEND);
@@ -1038,14 +1020,14 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         shadowProgram.use();
         currentProgram = nullptr;
         shadowProgram.set("uViewProj", viewProj);
-        shadowProgram.set("uDarkness", kShadowDarkness);
+        shadowProgram.set("uDarkness", RenderSettings::contactShadows.darkness);
         drawInstances(shadow, shadow->groups[0], shadowOffset, shadows.size());
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
     std::sort(transparent.begin(), transparent.end(),
               [](const Batch* a, const Batch* b) { return a->sortDepth > b->sortDepth; });
     for (Batch* b : transparent) {
-        stencilFor(b->key.outsideHole);
+        stencilFor(b->key.cuttable);
         useLooks(b->patterned ? patternProgram : plainProgram, b->key.looks);
         drawInstances(b->gpu, b->group, b->offset, b->items.size(), b->key.mirrored);
     }

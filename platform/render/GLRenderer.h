@@ -12,8 +12,8 @@
 // moves along the quality ladder (AdaptiveQuality.h) to keep to the display's refresh rate.
 //
 // The 3D pass draws every visible mesh renderer instanced, one draw per (mesh, sub-mesh,
-// material, hole side) group; the hole mask writes the stencil so that renderers marked
-// `outsideHole` leave an opening, through which dark inner walls show.
+// material, cut or not) group; stencil cut-outs write the stencil so that renderers marked
+// `cuttable` leave an opening, through which each cut-out's inside shows.
 #include <memory>
 #include <string>
 

@@ -55,7 +55,7 @@ LevelShot shoot(render_test::Offscreen& gl, int level, int frames) {
     if (pg::RenderSettings::skyMaterial) shot.sky = pg::RenderSettings::skyMaterial->color;
     h.scene().forEachObject([&](pg::GameObject& o) {
         if (auto* l = o.getComponent<game::LevelDresser>()) shot.skyTable = l->skyColours;
-        auto* mask = o.getComponent<pg::HoleMaskShape>();
+        auto* mask = o.getComponent<pg::StencilCutout>();
         pg::Camera* cam = pg::Camera::main();
         if (!mask || !cam || !o.activeInHierarchy()) return;
         pg::Vec3 p = o.transform().position();

@@ -2,6 +2,8 @@
 
 #include <stb_image.h>
 
+#include <cmath>
+
 #include "game/scene/Models.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
@@ -33,6 +35,30 @@ bool Image::load(const std::string& path) {
     return true;
 }
 
+// A black open cylinder of unit radius from y 0 down to y -1, seen from inside.
+pg::MeshPtr pitWalls() {
+    auto m = std::make_shared<pg::Mesh>();
+    m->name = "test-pit";
+    constexpr int kSides = 32;
+    for (int i = 0; i <= kSides; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / kSides;
+        const pg::Vec3 d(std::sin(a), 0.0f, std::cos(a));
+        for (float y : {0.0f, -1.0f}) {
+            m->positions.push_back(d + pg::Vec3(0.0f, y, 0.0f));
+            m->normals.push_back(-d);
+            m->colors.push_back(pg::Color(0.0f, 0.0f, 0.0f, 1.0f));
+        }
+    }
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kSides); ++i) {
+        const std::uint32_t a = 2 * i, b = a + 1, c = a + 2, d = a + 3;
+        m->indices.insert(m->indices.end(), {a, b, c, c, b, d});
+    }
+    m->subMeshes.push_back({0, static_cast<std::uint32_t>(m->indices.size())});
+    m->boundsMin = pg::Vec3(-1, -1, -1);
+    m->boundsMax = pg::Vec3(1, 0, 1);
+    return m;
+}
+
 void StreetScene::build(pg::Scene& s) const {
     using game::models::MeshBuilder;
     using pg::Vec3;
@@ -51,12 +77,14 @@ void StreetScene::build(pg::Scene& s) const {
     g.quad(Vec3(19.12f, 0.0f, 20.0f), pg::Vec2(14.0f, 60.0f), pg::Color(1.0f));
     game::models::attach(ground, g.build(),
                          game::models::material("asphalt", game::models::rgb(120, 124, 140)))
-        ->outsideHole = true;
+        ->cuttable = true;
 
     pg::GameObject* hole = s.createObject("HoleMask");
     hole->transform().setPosition(holePosition);
     hole->transform().setLocalScale(Vec3(holeScale));
-    hole->addComponent<pg::HoleMaskShape>();
+    auto* cut = hole->addComponent<pg::StencilCutout>();
+    cut->depth = 12.0f;
+    cut->inside = pitWalls();
 
     MeshBuilder f("test-figure");
     f.box(Vec3(0, 0.25f, 0), Vec3(0.2f, 0.3f, 0.12f), pg::Color(1.0f));
