@@ -24,6 +24,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FrameDriver.h"
 #include "platform/engine/GUI.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
@@ -374,6 +375,105 @@ private:
     pg::ScriptedInput& script_;
 };
 
+// Everything a windowed session holds. The frame driver owns it: in the browser the frames
+// run after runWindow has handed them to the page.
+struct WindowSession {
+    WindowSession(const Options& o, std::unique_ptr<pg::render::Window> w,
+                  std::unique_ptr<pg::render::GLRenderer> r)
+        : options(o),
+          window(std::move(w)),
+          renderer(std::move(r)),
+          windowInput(*window),
+          demoInput(windowInput, script),
+          stepInput(o.autoplay ? static_cast<pg::InputSource&>(demoInput) : windowInput) {}
+
+    // One frame of the session; false when it is over.
+    bool frame();
+    // After the last frame: the summary, then the engine stops.
+    void finish();
+
+    void syncScreen() {
+        pg::Screen::setSize(window->width(), window->height());
+        pg::Screen::setDisplaySize(window->width(), window->height());
+    }
+
+    const Options options;
+    std::unique_ptr<pg::render::Window> window;
+    std::unique_ptr<pg::render::GLRenderer> renderer;
+    pg::audio::Audio audio;
+    std::unique_ptr<SoundCues> cues;
+    pg::render::WindowInput windowInput;
+    pg::ScriptedInput script;
+    DemoInput demoInput;
+    StepInput stepInput;
+    RunTracker tracker;
+    Autoplay autoplay;
+    double sinceEnd = 0.0;  // demo: seconds since the run ended
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    long long frames = 0;
+};
+
+bool WindowSession::frame() {
+    const Options& o = options;
+    if (o.frames >= 0 && frames >= o.frames) return false;
+    ++frames;
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - last) / freq;
+    last = now;
+    syncScreen();
+    // A slow frame plays as several engine steps, so the game keeps to real time; only
+    // the last one draws.
+    const FrameSplit split = splitRealFrame(dt);
+    for (int step = 0; step < split.count; ++step) {
+        const bool draws = step + 1 == split.count;
+        stepInput.setRepeat(step > 0);
+        pg::Engine::setRenderer(draws ? renderer.get() : nullptr);
+        if (o.autoplay) autoplay.drive(script);
+        pg::Engine::frame(split.step);
+        tracker.afterFrame();
+        cues->afterFrame();
+        if (o.autoplay) {
+            // The demo taps to start each run and to go on a second after its end.
+            const pg::Vec2 tap(pg::Screen::width() * 0.5f,
+                               pg::Screen::height() * (820.0f / 960.0f));
+            if (tracker.runStarted()) script.tap(tap);
+            const double before = sinceEnd;
+            sinceEnd = tracker.runEnded() ? sinceEnd + split.step : 0.0;
+            if (before < 1.0 && sinceEnd >= 1.0) script.tap(tap);
+        }
+    }
+    const pg::InputState& in = stepInput.polled();
+    // A page has no quitting: Escape is the browser's.
+    if (in.quitRequested || SignalWatch::received() ||
+        (!pg::framesPacedByBrowser() && in.keyDown[static_cast<int>(pg::Key::Escape)]))
+        return false;
+    // Without focus the game holds still; time scale and run state are left as they are.
+    if (in.focusLost) pg::Engine::setPaused(true);
+    if (in.focusGained) pg::Engine::setPaused(false);
+    if (in.keyDown[static_cast<int>(pg::Key::M)]) audio.setMuted(!audio.muted());
+    if (in.keyDown[static_cast<int>(pg::Key::F)]) {
+        bool full = (SDL_GetWindowFlags(window->handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window->handle(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    // Without vertical sync a frame still takes at least 1/120 s.
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+    if (!pg::framesPacedByBrowser() && spent < 1.0 / 120.0)
+        SDL_Delay(static_cast<Uint32>((1.0 / 120.0 - spent) * 1000.0));
+    return true;
+}
+
+void WindowSession::finish() {
+    if (options.summary) {
+        for (const auto& j : tracker.finished()) std::cout << j.dump() << "\n";
+        auto j = tracker.summary();
+        if (!tracker.runEnded() && !j.is_null()) std::cout << j.dump() << "\n";
+    }
+    pg::Engine::shutdown();
+    pg::Engine::setInputSource(nullptr);
+    pg::Engine::setRenderer(nullptr);
+}
+
 int runWindow(const Options& o) {
     pg::render::WindowConfig cfg;
     cfg.width = o.width;
@@ -395,79 +495,17 @@ int runWindow(const Options& o) {
         std::cerr << "pitgobbler: " << e.what() << "\n";
         return 1;
     }
-    pg::audio::Audio audio;
-    if (!audio.open(error)) std::cerr << "pitgobbler: no sound (" << error << "); playing silently\n";
-    audio.setMuted(o.mute);
-    SoundCues cues(audio);
+    auto session = std::make_shared<WindowSession>(o, std::move(window), std::move(renderer));
+    if (!session->audio.open(error))
+        std::cerr << "pitgobbler: no sound (" << error << "); playing silently\n";
+    session->audio.setMuted(o.mute);
+    session->cues = std::make_unique<SoundCues>(session->audio);
 
-    pg::render::WindowInput windowInput(*window);
-    pg::ScriptedInput script;
-    DemoInput demoInput(windowInput, script);
-    StepInput stepInput(o.autoplay ? static_cast<pg::InputSource&>(demoInput) : windowInput);
-    pg::Engine::setInputSource(&stepInput);
-    pg::Engine::setRenderer(renderer.get());
-    auto syncScreen = [&]() {
-        pg::Screen::setSize(window->width(), window->height());
-        pg::Screen::setDisplaySize(window->width(), window->height());
-    };
-    syncScreen();
+    pg::Engine::setInputSource(&session->stepInput);
+    pg::Engine::setRenderer(session->renderer.get());
+    session->syncScreen();
     startGame(o);
-
-    RunTracker tracker;
-    Autoplay autoplay;
-    double sinceEnd = 0.0;  // demo: seconds since the run ended
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    for (long long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / freq;
-        last = now;
-        syncScreen();
-        // A slow frame plays as several engine steps, so the game keeps to real time; only
-        // the last one draws.
-        const FrameSplit split = splitRealFrame(dt);
-        for (int step = 0; step < split.count; ++step) {
-            const bool draws = step + 1 == split.count;
-            stepInput.setRepeat(step > 0);
-            pg::Engine::setRenderer(draws ? renderer.get() : nullptr);
-            if (o.autoplay) autoplay.drive(script);
-            pg::Engine::frame(split.step);
-            tracker.afterFrame();
-            cues.afterFrame();
-            if (o.autoplay) {
-                // The demo taps to start each run and to go on a second after its end.
-                const pg::Vec2 tap(pg::Screen::width() * 0.5f,
-                                   pg::Screen::height() * (820.0f / 960.0f));
-                if (tracker.runStarted()) script.tap(tap);
-                const double before = sinceEnd;
-                sinceEnd = tracker.runEnded() ? sinceEnd + split.step : 0.0;
-                if (before < 1.0 && sinceEnd >= 1.0) script.tap(tap);
-            }
-        }
-        const pg::InputState& in = stepInput.polled();
-        if (in.quitRequested || in.keyDown[static_cast<int>(pg::Key::Escape)] ||
-            SignalWatch::received())
-            break;
-        // Without focus the game holds still; time scale and run state are left as they are.
-        if (in.focusLost) pg::Engine::setPaused(true);
-        if (in.focusGained) pg::Engine::setPaused(false);
-        if (in.keyDown[static_cast<int>(pg::Key::M)]) audio.setMuted(!audio.muted());
-        if (in.keyDown[static_cast<int>(pg::Key::F)]) {
-            bool full = (SDL_GetWindowFlags(window->handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-            SDL_SetWindowFullscreen(window->handle(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        }
-        // Without vertical sync a frame still takes at least 1/120 s.
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-        if (spent < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 120.0 - spent) * 1000.0));
-    }
-    if (o.summary) {
-        for (const auto& j : tracker.finished()) std::cout << j.dump() << "\n";
-        auto j = tracker.summary();
-        if (!tracker.runEnded() && !j.is_null()) std::cout << j.dump() << "\n";
-    }
-    pg::Engine::shutdown();
-    pg::Engine::setInputSource(nullptr);
-    pg::Engine::setRenderer(nullptr);
+    pg::runFrames([session] { return session->frame(); }, [session] { session->finish(); });
     return 0;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/render/GLRenderer.h"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "platform/engine/Time.h"
 #include "platform/render/Effects.h"
 #include "platform/render/FaceCulling.h"
+#include "platform/render/GL.h"
 #include "platform/render/GLUtil.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/UIPass.h"
@@ -593,6 +593,7 @@ GLRenderer::GLRenderer(Window& window, Options options)
     im.softwareRasteriser = name.find("llvmpipe") != std::string::npos ||
                             name.find("softpipe") != std::string::npos ||
                             name.find("SwiftShader") != std::string::npos;
+    if (!gl::kTimerQueries) im.softwareRasteriser = true;
     if (!im.softwareRasteriser)
         glGenQueries(static_cast<GLsizei>(im.timers.size()), im.timers.data());
     im.refreshTargetRate();
@@ -649,14 +650,16 @@ void GLRenderer::Impl::beginTiming() {
     // The oldest query is read if the GPU has finished it; it is never waited for.
     if (timerPending[slot]) {
         GLint ready = 0;
-        glGetQueryObjectiv(timers[slot], GL_QUERY_RESULT_AVAILABLE, &ready);
-        if (!ready) return;
-        GLuint64 ns = 0;
-        glGetQueryObjectui64v(timers[slot], GL_QUERY_RESULT, &ns);
-        lastGpuSeconds = static_cast<double>(ns) * 1e-9;
+        if constexpr (gl::kTimerQueries) {
+            glGetQueryObjectiv(timers[slot], GL_QUERY_RESULT_AVAILABLE, &ready);
+            if (!ready) return;
+            GLuint64 ns = 0;
+            glGetQueryObjectui64v(timers[slot], GL_QUERY_RESULT, &ns);
+            lastGpuSeconds = static_cast<double>(ns) * 1e-9;
+        }
         timerPending[slot] = false;
     }
-    glBeginQuery(GL_TIME_ELAPSED, timers[slot]);
+    if constexpr (gl::kTimerQueries) glBeginQuery(GL_TIME_ELAPSED, timers[slot]);
     timerPending[slot] = true;
 }
 
@@ -671,7 +674,8 @@ void GLRenderer::Impl::endTiming(Clock::time_point start, double interval) {
         glFinish();
         cost = seconds(Clock::now() - start);
     } else {
-        if (timing && timerPending[frame % timers.size()]) glEndQuery(GL_TIME_ELAPSED);
+        if constexpr (gl::kTimerQueries)
+            if (timing && timerPending[frame % timers.size()]) glEndQuery(GL_TIME_ELAPSED);
         cost = std::max(seconds(Clock::now() - start), lastGpuSeconds);
     }
     if (renderDebug()) debugTimes.total += cost;
@@ -728,7 +732,7 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
-    glClearDepth(1.0);
+    gl::clearDepth(1.0f);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 

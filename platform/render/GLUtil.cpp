@@ -1,13 +1,27 @@
 #include "platform/render/GLUtil.h"
 
 #include <glm/gtc/type_ptr.hpp>
+#include <string_view>
 #include <vector>
 
 namespace pg::render {
 
+std::string gl::shaderSource(const char* source) {
+#ifdef __EMSCRIPTEN__
+    static constexpr std::string_view desktop = "#version 330 core\n";
+    std::string_view text(source);
+    if (text.substr(0, desktop.size()) == desktop)
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\n" +
+               std::string(text.substr(desktop.size()));
+#endif
+    return source;
+}
+
 namespace {
 
-GLuint compile(GLenum kind, const char* source, std::string& error) {
+GLuint compile(GLenum kind, const char* text, std::string& error) {
+    const std::string full = gl::shaderSource(text);
+    const char* source = full.c_str();
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);

@@ -1,7 +1,7 @@
 #pragma once
 // Small owners of OpenGL objects and the shader compiler. Every object is released by its
 // owner's destructor; the GL context must be current.
-#include <epoxy/gl.h>
+#include "platform/render/GL.h"
 
 #include <string>
 #include <utility>

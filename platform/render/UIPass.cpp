@@ -154,7 +154,11 @@ UIPass::UIPass(Window& window, const std::string& fontDir) : window_(window) {
     }
     if (!fallback_) bakeOutlines();
     ImGui_ImplSDL2_InitForOpenGL(window.handle(), window.glContext());
+#ifdef __EMSCRIPTEN__
+    ImGui_ImplOpenGL3_Init("#version 300 es");
+#else
     ImGui_ImplOpenGL3_Init("#version 330 core");
+#endif
 }
 
 UIPass::~UIPass() {

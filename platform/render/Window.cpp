@@ -1,7 +1,8 @@
 #include "platform/render/Window.h"
 
-#include <epoxy/gl.h>
 #include <unistd.h>
+
+#include "platform/render/GL.h"
 
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
@@ -48,9 +49,16 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
 #endif
     std::unique_ptr<Window> w(new Window());
     w->offscreen_ = config.offscreen;
+#ifdef __EMSCRIPTEN__
+    // WebGL 2.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -70,11 +78,13 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
+#ifndef __EMSCRIPTEN__
     if (epoxy_gl_version() < 33) {
         error = "the OpenGL driver offers version " + std::to_string(epoxy_gl_version()) +
                 "; 3.3 is needed";
         return nullptr;
     }
+#endif
     if (!config.offscreen) SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
     return w;
 }
