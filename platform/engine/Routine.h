@@ -9,7 +9,20 @@
 // next frame, `seconds(s)` once s seconds of scaled time have passed (so it never resumes
 // while the time scale is 0). A routine belongs to the behaviour that started it and is
 // destroyed with it, when that behaviour's object is hidden, or with the scene.
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser toolchain's C++ library (LLVM 14) has coroutines only in their
+// pre-standard home; the names are the same.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <exception>

@@ -51,12 +51,19 @@ void syncFolder(const fs::path& dir) {
 // Moves `from` to `to` unless `to` exists (EEXIST then). Falls back on a hard link where the
 // file system has no exclusive rename.
 int moveIfFree(const fs::path& from, const fs::path& to) {
+#ifdef __EMSCRIPTEN__
+    // The page is the only writer of its file system: a look before the rename is enough.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#else
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     const int err = errno;
     if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return err;
     if (::link(from.c_str(), to.c_str()) != 0) return errno;
     ::unlink(from.c_str());
     return 0;
+#endif
 }
 
 }  // namespace

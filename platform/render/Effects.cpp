@@ -185,7 +185,8 @@ void Effects::build(Vec3 camPos, Vec3 right, Vec3 up, double now,
             quad(world, size, Vec4(Vec3(p.color), p.color.a * alpha));
         }
     }
-    for (const auto& [id, t] : trails_) {
+    for (const auto& entry : trails_) {
+        const auto& t = entry.second;  // a plain name: lambdas below capture it
         if (t.points.size() < 2) continue;
         for (std::size_t i = 0; i + 1 < t.points.size(); ++i) {
             const TrailPoint& p0 = t.points[i];

@@ -649,17 +649,11 @@ void GLRenderer::Impl::beginTiming() {
     const std::size_t slot = frame % timers.size();
     // The oldest query is read if the GPU has finished it; it is never waited for.
     if (timerPending[slot]) {
-        GLint ready = 0;
-        if constexpr (gl::kTimerQueries) {
-            glGetQueryObjectiv(timers[slot], GL_QUERY_RESULT_AVAILABLE, &ready);
-            if (!ready) return;
-            GLuint64 ns = 0;
-            glGetQueryObjectui64v(timers[slot], GL_QUERY_RESULT, &ns);
-            lastGpuSeconds = static_cast<double>(ns) * 1e-9;
-        }
+        if (!gl::timerReady(timers[slot])) return;
+        lastGpuSeconds = static_cast<double>(gl::timerNanoseconds(timers[slot])) * 1e-9;
         timerPending[slot] = false;
     }
-    if constexpr (gl::kTimerQueries) glBeginQuery(GL_TIME_ELAPSED, timers[slot]);
+    gl::beginTimer(timers[slot]);
     timerPending[slot] = true;
 }
 
@@ -674,8 +668,7 @@ void GLRenderer::Impl::endTiming(Clock::time_point start, double interval) {
         glFinish();
         cost = seconds(Clock::now() - start);
     } else {
-        if constexpr (gl::kTimerQueries)
-            if (timing && timerPending[frame % timers.size()]) glEndQuery(GL_TIME_ELAPSED);
+        if (timing && timerPending[frame % timers.size()]) gl::endTimer();
         cost = std::max(seconds(Clock::now() - start), lastGpuSeconds);
     }
     if (renderDebug()) debugTimes.total += cost;

@@ -4,7 +4,7 @@
 
 #include "platform/render/GL.h"
 
-#if __has_include(<X11/Xlib.h>)
+#if __has_include(<X11/Xlib.h>) && !defined(__EMSCRIPTEN__)
 #include <X11/Xlib.h>
 #define PITGOBBLER_HAVE_X11 1
 #endif
