@@ -24,9 +24,11 @@ let stopped = false;
 function stop(code) {
   if (stopped) return;
   stopped = true;
+  browser.once('exit', () => {
+    rmSync(profile, { recursive: true, force: true });
+    process.exit(code);
+  });
   browser.kill();
-  rmSync(profile, { recursive: true, force: true });
-  process.exit(code);
 }
 setTimeout(() => { console.error('check-page: timed out'); stop(1); }, (Number(secondsText) + 60) * 1000);
 
@@ -72,7 +74,7 @@ const facts = await send('Runtime.evaluate', {
   returnByValue: true,
   expression: `(() => { const c = document.getElementById('canvas'); return {
     canvas: c ? [c.width, c.height, c.clientWidth, c.clientHeight] : null,
-    status: document.getElementById('status')?.textContent,
+    status: document.getElementById('status')?.hidden ? '' : document.getElementById('status')?.textContent,
     webgl2: !!document.createElement('canvas').getContext('webgl2') }; })()`,
 });
 console.log('page: ' + JSON.stringify(facts.result?.result?.value) + ` after ${((Date.now() - opened) / 1000).toFixed(1)} s`);
