@@ -16,14 +16,22 @@ namespace pg::render::gl {
 #ifdef __EMSCRIPTEN__
 // WebGL 2 has no timer queries in its core; frames are timed to completion instead.
 inline constexpr bool kTimerQueries = false;
-inline void clearDepth(float depth) { glClearDepthf(depth); }
-inline bool timerReady(GLuint) { return false; }
-inline GLuint64 timerNanoseconds(GLuint) { return 0; }
+inline void clearDepth(float depth) {
+    glClearDepthf(depth);
+}
+inline bool timerReady(GLuint) {
+    return false;
+}
+inline GLuint64 timerNanoseconds(GLuint) {
+    return 0;
+}
 inline void beginTimer(GLuint) {}
 inline void endTimer() {}
 #else
 inline constexpr bool kTimerQueries = true;
-inline void clearDepth(float depth) { glClearDepth(depth); }
+inline void clearDepth(float depth) {
+    glClearDepth(depth);
+}
 inline bool timerReady(GLuint query) {
     GLint ready = 0;
     glGetQueryObjectiv(query, GL_QUERY_RESULT_AVAILABLE, &ready);
@@ -34,8 +42,12 @@ inline GLuint64 timerNanoseconds(GLuint query) {
     glGetQueryObjectui64v(query, GL_QUERY_RESULT, &ns);
     return ns;
 }
-inline void beginTimer(GLuint query) { glBeginQuery(GL_TIME_ELAPSED, query); }
-inline void endTimer() { glEndQuery(GL_TIME_ELAPSED); }
+inline void beginTimer(GLuint query) {
+    glBeginQuery(GL_TIME_ELAPSED, query);
+}
+inline void endTimer() {
+    glEndQuery(GL_TIME_ELAPSED);
+}
 #endif
 
 // The renderer's shaders are written once, for "#version 330 core". GLSL ES 3.00 takes the
