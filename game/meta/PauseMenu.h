@@ -14,7 +14,7 @@
 namespace game {
 
 class PauseMenu : public pg::BehaviourT<PauseMenu> {
-public:
+  public:
     // Set by the scene builder; any may be missing.
     pg::GameObject* button = nullptr;  // the HUD's pause button
     pg::GameObject* panel = nullptr;   // shade and card, hidden while closed
@@ -43,7 +43,7 @@ public:
     static std::string soundLabel();
     static std::string motionLabel();
 
-private:
+  private:
     void refresh();
     bool open_ = false;
     float resumeScale_ = 1.0f;

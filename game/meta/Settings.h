@@ -8,7 +8,7 @@
 namespace game {
 
 class Settings {
-public:
+  public:
     static constexpr const char* kMutedKey = "Muted";
     static constexpr const char* kReducedMotionKey = "ReducedMotion";
 
@@ -25,7 +25,7 @@ public:
     static bool reducedMotion();
     static void setReducedMotion(bool on);
 
-private:
+  private:
     static inline bool sessionMuted_ = false;
 };
 

@@ -16,9 +16,9 @@ namespace {
 pg::UIText* panelButton(pg::Scene& s, const std::string& name, pg::GameObject* parent, float y,
                         pg::Color color, const std::string& label, pg::Color labelColor,
                         std::function<void()> onClick) {
-    pg::UIButton* b = ui::button(s, name, parent, Vec2(270, y), Vec2(380, 92), color);
+    pg::UIButton* b = ui::button(s, name, parent, Vec2(270, y), Vec2(400, 92), color);
     b->onClick = std::move(onClick);
-    return ui::text(s, name + "Label", b->gameObject(), Vec2(270, y), Vec2(360, 60), label, 34,
+    return ui::text(s, name + "Label", b->gameObject(), Vec2(270, y), Vec2(380, 60), label, 30,
                     labelColor);
 }
 
@@ -48,12 +48,13 @@ void buildPauseContent(SceneContext& ctx) {
     pg::GameObject* panel = shade->gameObject();
     panel->getComponent<pg::UIImage>()->shape = pg::UIImage::Shape::Rect;
     panel->getComponent<pg::UIRect>()->order = 30;
-    ui::image(s, "PauseCard", panel, Vec2(270, 490), Vec2(440, 500), pal::ink);
+    ui::image(s, "PauseCard", panel, Vec2(270, 490), Vec2(460, 500), pal::ink);
     ui::text(s, "PauseTitle", panel, Vec2(270, 670), Vec2(400, 80), "PAUSED", 60, pal::gold);
     panelButton(s, "ResumeButton", panel, 560, pal::green, "RESUME", pal::white,
                 [menu] { menu->resume(); });
-    menu->soundText = panelButton(s, "SoundButton", panel, 450, pg::Color(1, 1, 1, 0.92f),
-                                  PauseMenu::soundLabel(), pal::ink, [menu] { menu->toggleSound(); });
+    menu->soundText =
+        panelButton(s, "SoundButton", panel, 450, pg::Color(1, 1, 1, 0.92f),
+                    PauseMenu::soundLabel(), pal::ink, [menu] { menu->toggleSound(); });
     menu->motionText =
         panelButton(s, "MotionButton", panel, 340, pg::Color(1, 1, 1, 0.92f),
                     PauseMenu::motionLabel(), pal::ink, [menu] { menu->toggleReducedMotion(); });

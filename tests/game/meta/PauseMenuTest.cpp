@@ -1,13 +1,12 @@
-#include "game/meta/PauseMenu.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "MetaFixture.h"
 #include "game/hole/SteeringController.h"
+#include "game/meta/PauseMenu.h"
 #include "game/meta/Settings.h"
 
 namespace {
@@ -112,7 +111,8 @@ TEST(PauseMenu, PauseStopsTheRunAndResumeGoesOnExactly) {
         void (*afterResumeTap)(EngineRun&);
     };
     const Case cases[] = {
-        {"nothing", [](EngineRun& r) { r.frames(kPaused); }, [](EngineRun& r) { r.frames(kAfter); }},
+        {"nothing", [](EngineRun& r) { r.frames(kPaused); },
+         [](EngineRun& r) { r.frames(kAfter); }},
         {"a drag across the shade",
          [](EngineRun& r) {
              r.input.press(kShadeBelowCard);
@@ -135,8 +135,7 @@ TEST(PauseMenu, PauseStopsTheRunAndResumeGoesOnExactly) {
              }
          },
          [](EngineRun& r) { r.frames(kAfter); }},
-        {"the resume press held and dragged sideways",
-         [](EngineRun& r) { r.frames(kPaused); },
+        {"the resume press held and dragged sideways", [](EngineRun& r) { r.frames(kPaused); },
          [](EngineRun& r) {
              for (int i = 0; i < kAfter; ++i) {
                  r.input.moveTo({kResume.x - 1.2f * i, kResume.y - 2.0f * i});
@@ -184,7 +183,7 @@ TEST(PauseMenu, PauseStopsTheRunAndResumeGoesOnExactly) {
 
 // A store in a folder of its own, opened and closed like the game's between two starts.
 class StoreFolder {
-public:
+  public:
     StoreFolder()
         : dir_(std::filesystem::temp_directory_path() /
                ("pg-settings-" + std::to_string(::getpid()))) {
@@ -197,7 +196,7 @@ public:
     }
     std::string path() const { return dir_.string(); }
 
-private:
+  private:
     std::filesystem::path dir_;
 };
 
@@ -224,15 +223,15 @@ TEST(Settings, ChoicesAreStoredOnChangeAndReadAtTheNextStart) {
 
 TEST(Settings, TheSessionMuteLeavesTheStoredChoiceAlone) {
     struct Case {
-        int stored;        // "Muted" in the store
-        bool choose;       // the player then picks sound on (true) or nothing (false)
-        bool soundAfter;   // sound plays in the end
+        int stored;       // "Muted" in the store
+        bool choose;      // the player then picks sound on (true) or nothing (false)
+        bool soundAfter;  // sound plays in the end
         int storedAfter;
     };
     const Case cases[] = {
         {0, false, false, 0},  // --mute over a store that plays sound: silent, store kept
         {1, false, false, 1},
-        {0, true, true, 0},    // the player's choice ends the session's mute
+        {0, true, true, 0},  // the player's choice ends the session's mute
         {1, true, true, 0},
     };
     for (const Case& c : cases) {
