@@ -17,8 +17,12 @@ inline constexpr int kSizeStart = 10;
 inline constexpr int kSizeStep = 7;
 inline constexpr int kSizeMax = 45;
 
-inline int clampSpeedLevel(int level) { return std::clamp(level, kSpeedStart, kSpeedMax); }
-inline int clampSizeLevel(int level) { return std::clamp(level, kSizeStart, kSizeMax); }
+inline int clampSpeedLevel(int level) {
+    return std::clamp(level, kSpeedStart, kSpeedMax);
+}
+inline int clampSizeLevel(int level) {
+    return std::clamp(level, kSizeStart, kSizeMax);
+}
 
 // The hole a run starts with, as a factor of the size at level 10 (the hole 0.64 wide and
 // a size counter worth 1.0), 1.08 at the top level. Both the size shown at the start and

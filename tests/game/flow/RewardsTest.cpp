@@ -14,7 +14,7 @@ namespace {
 
 // A flow scene on a store that holds the given int keys.
 class StoredRun : public FlowFixture {
-protected:
+  protected:
     std::vector<std::pair<std::string, int>> stored;
     void seed() override {
         for (const auto& [key, value] : stored) PlayerPrefs::setInt(key, value);
@@ -33,9 +33,9 @@ TEST_F(StoredRun, StoredUpgradeLevelsPlayAsTheNearestOneTheShopSells) {
         int sizeLevel;
     };
     const Case cases[] = {
-        {10, 10, 10.0f, 10},          {25, 31, 25.0f, 31},  {40, 45, 40.0f, 45},
-        {41, 52, 40.0f, 45},          {100000, 100000, 40.0f, 45},
-        {2147483647, 2147483647, 40.0f, 45}, {0, 3, 10.0f, 10}, {-100000, -7, 10.0f, 10},
+        {10, 10, 10.0f, 10}, {25, 31, 25.0f, 31},         {40, 45, 40.0f, 45},
+        {41, 52, 40.0f, 45}, {100000, 100000, 40.0f, 45}, {2147483647, 2147483647, 40.0f, 45},
+        {0, 3, 10.0f, 10},   {-100000, -7, 10.0f, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.storedSpeed) + " / " + std::to_string(c.storedSize));
