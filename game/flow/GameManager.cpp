@@ -189,6 +189,11 @@ void GameManager::followHole() {
     pg::GameObject* slider = gameObject()->scene()->findWithTag("holeslider");
     if (!slider || !links_.holeMask) return;
     links_.holeMask->transform().setPosition(slider->transform().position());
+    // The bonus phase's swirl turns around the hole, at the hole's size.
+    if (links_.vortexEffect && links_.vortexEffect->activeSelf()) {
+        links_.vortexEffect->transform().setPosition(slider->transform().position());
+        links_.vortexEffect->transform().setLocalScale(Vec3(std::max(run_.holeSize, 0.5f)));
+    }
     if (pg::Camera* cam = pg::Camera::main()) {
         pg::Transform& ct = cam->gameObject()->transform();
         Vec3 p = ct.position();
