@@ -25,7 +25,11 @@ function stop(code) {
   if (stopped) return;
   stopped = true;
   browser.once('exit', () => {
-    rmSync(profile, { recursive: true, force: true });
+    try {
+      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch {
+      // Chromium's helpers may still be writing; the folder is a temporary one.
+    }
     process.exit(code);
   });
   browser.kill();
