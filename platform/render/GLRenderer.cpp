@@ -897,7 +897,8 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
                 if (!mat) mat = &defaultMaterial;
                 key.looks[k] = lookOf(*mat);
                 inst.colors[k] = mat->color;
-                if (mat->color.a < 0.999f) key.transparent = true;
+                inst.colors[k].a *= r->alpha;
+                if (inst.colors[k].a < 0.999f) key.transparent = true;
             }
             Batch& b = batchFor(key, gpu);
             b.items.push_back(inst);
