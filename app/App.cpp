@@ -94,7 +94,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_flag("--summary", o.summary, "Print one JSON line per run when the program ends");
     std::string dumpText;
     cli.add_option("--dump-level", dumpText,
-                   "Build level N headless, print its layout as JSON and exit (saves untouched)")
+                   "Print the plan of level N as JSON and exit (opens no store)")
         ->type_name("N");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in player steer (a demo mode)");
     std::string size;
