@@ -975,7 +975,7 @@ void GLRenderer::Impl::batch(const FrameView& fv) {
                 if (!mat) mat = &defaultMaterial;
                 key.looks[k] = lookOf(*mat);
                 inst.colors[k] = mat->color;
-                inst.colors[k].a *= r->alpha;
+                inst.colors[k].a *= r.alpha;
                 if (inst.colors[k].a < 0.999f) key.transparent = true;
             }
             Batch& b = batchFor(key, rec.gpu);
