@@ -70,9 +70,10 @@ float bonusNearness(const FramingSettings& s, float toFinish) {
 void stepFraming(FramingState& state, const FramingSettings& s, float diameter, float bonus,
                  float aspect, float dt) {
     prepare(state, s, aspect);
-    const float comfort = state.comfortDiameter + (state.bonusDiameter - state.comfortDiameter) * bonus;
-    const float goal = std::max(pullBackWithin(diameter, comfort),
-                                1.0f + (s.bonusPullBack - 1.0f) * bonus);
+    const float comfort =
+        state.comfortDiameter + (state.bonusDiameter - state.comfortDiameter) * bonus;
+    const float goal =
+        std::max(pullBackWithin(diameter, comfort), 1.0f + (s.bonusPullBack - 1.0f) * bonus);
     if (state.goal <= 0.0f) state.goal = goal;
     if (dt > 0.0f) {
         // A critically damped spring, exact for a goal held over a step, stepped in slices

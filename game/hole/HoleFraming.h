@@ -14,8 +14,8 @@ namespace game {
 
 struct FramingSettings {
     pg::Vec3 offset{0.0f, 6.2f, -5.5f};  // eye from the hole's centre at pull-back 1 (x unused)
-    float pitchDegrees = 42.0f;           // downwards
-    float fieldOfView = 60.0f;            // vertical, degrees
+    float pitchDegrees = 42.0f;          // downwards
+    float fieldOfView = 60.0f;           // vertical, degrees
     // Width fraction of the screen the pull-back aims to keep the opening at, and in the
     // bonus zone (where the hole grows fastest) a little less.
     float comfortWidth = 0.45f;

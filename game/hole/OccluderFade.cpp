@@ -37,9 +37,10 @@ void OccluderFade::update() {
         if (r->cuttable || !r->mesh) continue;
         const pg::Transform& t = r->gameObject()->transform();
         const pg::Mat4 model = t.localToWorldMatrix();
-        const pg::Vec3 centre(model * pg::Vec4((r->mesh->boundsMin + r->mesh->boundsMax) * 0.5f, 1.0f));
-        const pg::Vec3 half = (r->mesh->boundsMax - r->mesh->boundsMin) * 0.5f *
-                              glm::abs(t.lossyScale());
+        const pg::Vec3 centre(model *
+                              pg::Vec4((r->mesh->boundsMin + r->mesh->boundsMax) * 0.5f, 1.0f));
+        const pg::Vec3 half =
+            (r->mesh->boundsMax - r->mesh->boundsMin) * 0.5f * glm::abs(t.lossyScale());
         const float goal =
             blocks(eye, hole, holeRadius, centre, glm::length(half)) ? fadedAlpha : 1.0f;
         r->alpha += (goal - r->alpha) * ease;

@@ -17,8 +17,9 @@ class MeshRenderer;
 namespace game {
 
 class OccluderFade : public pg::BehaviourT<OccluderFade> {
-public:
-    std::vector<pg::Transform*> roots;  // what may stand in the way: the level's dressing, the finish
+  public:
+    std::vector<pg::Transform*>
+        roots;  // what may stand in the way: the level's dressing, the finish
     float fadedAlpha = 0.3f;
     float fadeTime = 0.12f;  // seconds to go two thirds of the way
 
@@ -30,7 +31,7 @@ public:
     static bool blocks(pg::Vec3 eye, pg::Vec3 hole, float holeRadius, pg::Vec3 centre,
                        float radius);
 
-private:
+  private:
     std::vector<pg::MeshRenderer*> found_;
 };
 

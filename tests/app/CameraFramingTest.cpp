@@ -26,7 +26,8 @@ float holeScreenWidth(const game::GameManager& gm) {
     float lo = 1e9f, hi = -1e9f;
     for (int i = 0; i < 64; ++i) {
         const float a = 6.2831853f * static_cast<float>(i) / 64.0f;
-        const pg::Vec3 p = cam->worldToScreenPoint(c + pg::Vec3(r * std::cos(a), 0.0f, r * std::sin(a)));
+        const pg::Vec3 p =
+            cam->worldToScreenPoint(c + pg::Vec3(r * std::cos(a), 0.0f, r * std::sin(a)));
         if (p.z <= 0.0f) return 1.0f;
         lo = std::min(lo, p.x);
         hi = std::max(hi, p.x);
@@ -68,9 +69,10 @@ Measured playLevelOne(float dt) {
 TEST(CameraFraming, TheHoleStaysWithinSixtyPercentOfTheWidthThroughTheBonusZone) {
     for (float dt : {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 144.0f}) {
         const Measured m = playLevelOne(dt);
-        std::printf("frame time %.4f s: hole width at most %.3f of the screen (%.3f in the bonus "
-                    "zone), size at most %.2f, pull-back at most %.2f\n",
-                    dt, m.maxWidth, m.maxWidthInBonus, m.maxSize, m.maxPullBack);
+        std::printf(
+            "frame time %.4f s: hole width at most %.3f of the screen (%.3f in the bonus "
+            "zone), size at most %.2f, pull-back at most %.2f\n",
+            dt, m.maxWidth, m.maxWidthInBonus, m.maxSize, m.maxPullBack);
         EXPECT_TRUE(m.ended && m.reachedBonus) << "frame time " << dt;
         EXPECT_GT(m.maxPullBack, 2.0f) << "the bonus zone's hole pulls the camera back";
         EXPECT_LE(m.maxWidth, 0.6f) << "frame time " << dt;

@@ -41,10 +41,10 @@ TEST(HoleFraming, ASmallHoleKeepsTheStreetCamera) {
 // A hole that grows, pulses, nears the bonus zone from 5 s, swells in it from 6 s and
 // shrinks, as a function of time.
 float sizeAt(float t) {
-    float size = 0.64f + 0.35f * t;                            // steady growth
-    if (t > 3.0f && t < 3.5f) size += 1.2f;                    // a grow pulse, on and off at once
-    if (t > 6.0f) size += 2.5f * std::min(1.0f, t - 6.0f);     // the bonus zone's swell
-    if (t > 9.0f) size -= 3.0f * std::min(1.0f, t - 9.0f);     // and its shrink
+    float size = 0.64f + 0.35f * t;                         // steady growth
+    if (t > 3.0f && t < 3.5f) size += 1.2f;                 // a grow pulse, on and off at once
+    if (t > 6.0f) size += 2.5f * std::min(1.0f, t - 6.0f);  // the bonus zone's swell
+    if (t > 9.0f) size -= 3.0f * std::min(1.0f, t - 9.0f);  // and its shrink
     return size;
 }
 
