@@ -37,6 +37,8 @@ public:
         pg::UIText* bigLevelText = nullptr;
         pg::UIText* scoreText = nullptr;
         pg::UIText* bestScoreText = nullptr;
+        pg::UIText* levelScoreText = nullptr;    // what this level added to a carried score
+        pg::UIText* carriedScoreText = nullptr;  // the start screen's word on a carried score
         pg::UIText* diamondsText = nullptr;
         pg::UISlider* bonusSlider = nullptr;
         pg::UIImage* bonusIcon = nullptr;
@@ -83,7 +85,10 @@ public:
     // The run's other operations.
     // The level this run plays, set by the scene builder before the creation steps.
     void setLevel(std::int32_t level) { run_.level = level; }
-    void startPlay() { run_.started = true; }
+    void startPlay() {
+        run_.started = true;
+        showScore();
+    }
     void addCharacters(int count) { run_.totalCharacters += count; }
     // The banked diamonds (shop purchases, the reward count-up), shown at once.
     void setBankedDiamonds(int diamonds);
@@ -100,6 +105,13 @@ public:
     pg::Routine goGameOverPopup();
     pg::Routine goLevelCompletePopup();
     pg::Routine startBonus();
+    // The full gauge's bonus phase: the gauge empties into a 9-second phase and the hole
+    // takes a grow pulse that it keeps (the size counter grows with it). While the phase
+    // lasts, taps feed the hole: each is worth one swallow, at most one per kBonusTapGap.
+    void beginBonus();
+    void bonusTap();
+    static constexpr float kBonusTapGap = 0.2f;
+    static constexpr float kBonusTapGrowth = 1.0f;
     // Rebuilds the default entity world and reloads "GameScene" (from the next frame).
     static void restart();
     // The level that follows `level`: one more, and level 1 after the largest int.
@@ -122,6 +134,8 @@ private:
     void updateHoleSize();
     // Hands a size to the mask and the ground hole.
     void showHoleScale(float size);
+    // The HUD's score, best and level lines for the score now.
+    void showScore();
     pg::GameObject* makeLabel(pg::Vec3 position);
     void addEvent(const RunEvent& e) { events_.add(e); }
 

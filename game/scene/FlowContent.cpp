@@ -100,6 +100,9 @@ void buildFlowContent(SceneContext& ctx) {
     links.scoreText = ui::text(s, "Score", hud, Vec2(270, 838), Vec2(300, 64), "0", 58);
     links.bestScoreText = ui::text(s, "BestScore", hud, Vec2(270, 796), Vec2(300, 30), "BEST : 0",
                                  22, pg::Color(1, 1, 1, 0.9f));
+    links.levelScoreText = ui::text(s, "LevelScore", hud, Vec2(270, 874), Vec2(300, 22), "", 18,
+                                    pg::Color(1, 1, 1, 0.85f));
+    links.levelScoreText->gameObject()->setActive(false);
 
     ui::image(s, "DiamondIcon", hud, Vec2(470, 842), Vec2(30, 30), pal::diamond,
               pg::UIImage::Shape::Diamond);
@@ -121,6 +124,9 @@ void buildFlowContent(SceneContext& ctx) {
     links.tapBonus->setActive(false);
 
     links.bigLevelText = ui::text(s, "BigLevel", hud, Vec2(270, 700), Vec2(400, 80), "LEVEL 1", 56);
+    links.carriedScoreText = ui::text(s, "CarriedScore", hud, Vec2(270, 640), Vec2(460, 40), "",
+                                      28, pal::gold);
+    links.carriedScoreText->gameObject()->setActive(false);
 
     // Game-over panel.
     pg::GameObject* over = overlay(s, "GameOverPanel", canvas);
