@@ -16,6 +16,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/social/SocialSdk.h"
@@ -194,10 +195,31 @@ void GameManager::followHole() {
         links_.vortexEffect->transform().setPosition(slider->transform().position());
         links_.vortexEffect->transform().setLocalScale(Vec3(std::max(run_.holeSize, 0.5f)));
     }
-    if (pg::Camera* cam = pg::Camera::main()) {
-        pg::Transform& ct = cam->gameObject()->transform();
-        Vec3 p = ct.position();
-        ct.setPosition(Vec3(p.x, p.y, links_.holeMask->transform().position().z - 5.5f));
+    frameHole(pg::Time::deltaTime());
+}
+
+void GameManager::frameHole(float dt) {
+    pg::Camera* cam = pg::Camera::main();
+    if (!cam || !links_.holeMask) return;
+    const Vec3 hole = links_.holeMask->transform().position();
+    const float aspect = pg::Screen::height() > 0
+                             ? static_cast<float>(pg::Screen::width()) / pg::Screen::height()
+                             : 1.0f;
+    const float bonus = run_.inBonusZone ? 1.0f
+                        : end_         ? bonusNearness(framing, end_->transform().position().z - hole.z)
+                                       : 0.0f;
+    // The opening is a circle of diameter 1 at the mask's scale: its diameter is the size.
+    stepFraming(framing_, framing, run_.holeSize, bonus, aspect, dt);
+    pg::Transform& ct = cam->gameObject()->transform();
+    const CameraPose pose = framingPose(framing, framing_, hole, ct.position().x);
+    ct.setPosition(pose.position);
+    ct.setRotation(pose.rotation);
+    pg::RenderSettings::fogStart = framing.fogStart * framing_.pullBack;
+    pg::RenderSettings::fogEnd = framing.fogEnd * framing_.pullBack;
+    if (links_.steeringView) {
+        const CameraPose street = framingPose(framing, FramingState{}, hole, ct.position().x);
+        links_.steeringView->transform().setPosition(street.position);
+        links_.steeringView->transform().setRotation(street.rotation);
     }
 }
 
@@ -320,6 +342,8 @@ pg::Routine GameManager::sizeRoutine() {
     for (;;) {
         co_await pg::nextFrame();
         updateHoleSize();
+        // The frame shows the new size: the camera keeps it within the frame's width now.
+        if (!run_.ending && !run_.gameOver) frameHole(0.0f);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "game/flow/RunEvents.h"
 #include "game/flow/RunState.h"
 #include "game/flow/ScoreKind.h"
+#include "game/hole/HoleFraming.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/UI.h"
@@ -50,6 +51,7 @@ public:
         pg::GameObject* completeLevelPanel = nullptr;
         pg::UIText* runDiamondsText = nullptr;
         pg::GameObject* firework = nullptr;
+        pg::GameObject* steeringView = nullptr;  // a camera at the framing's pull-back 1
     };
 
     // The game manager of `scene`, or null when it has none.
@@ -60,6 +62,10 @@ public:
     const std::optional<InkGauge>& ink() const { return ink_; }
     Links& links() { return links_; }
     const Links& links() const { return links_; }
+    // How the main camera frames the hole, set by the scene builders; and where its
+    // pull-back stands.
+    FramingSettings framing;
+    const FramingState& framingState() const { return framing_; }
 
     void awake() override;
     void start() override;
@@ -119,6 +125,8 @@ private:
     friend struct GameManagerTestAccess;  // tests set up edge cases of the run directly
 
     void followHole();
+    // Steps the camera's framing by `dt` and places the camera (see `FramingSettings`).
+    void frameHole(float dt);
     void changeSizeUpdate();
     // The hole size's one step a frame, in the routine pass: after every behaviour's update
     // has scored into the counter, before the entity systems read the size.
@@ -136,6 +144,7 @@ private:
     HoleSize holeSize_;
     std::optional<InkGauge> ink_;
     Links links_;
+    FramingState framing_;
     pg::GameObject* end_ = nullptr;  // the finish, tagged "End"
 };
 

@@ -161,6 +161,7 @@ void buildFlowContent(SceneContext& ctx) {
     fw->addComponent<pg::ParticleEffect>()->emitter = particles::firework();
     fw->setActive(false);
     links.firework = fw;
+    links.steeringView = ctx.steeringView;
     pg::GameObject* vortex = s.createObject("VortexEffect");
     vortex->addComponent<pg::ParticleEffect>()->emitter = particles::vortex();
     vortex->setActive(false);
@@ -180,10 +181,18 @@ void buildFlowContent(SceneContext& ctx) {
         b.box(Vec3(-2.3f, 1.25f, 0), Vec3(0.25f, 2.5f, 0.25f), pole);
         b.box(Vec3(2.3f, 1.25f, 0), Vec3(0.25f, 2.5f, 0.25f), pole);
         b.box(Vec3(0, 2.55f, 0), Vec3(4.85f, 0.5f, 0.2f), band);
+        models::attach(finish, b.build(), models::material("finish", pg::Color(1.0f)));
+    }
+    {
+        // The checkered strip lies on the street: the pit cuts it like the road paint.
+        pg::GameObject* strip = s.createObject("FinishStrip", &finish->transform());
+        models::MeshBuilder b("finish-strip");
         for (int i = 0; i < 10; ++i)
             b.quad(Vec3(-2.25f + 0.5f * i + 0.25f, 0.012f, 0), pg::Vec2(0.5f, 0.5f),
                    (i % 2) ? models::rgb(30, 30, 30) : models::rgb(245, 245, 245));
-        models::attach(finish, b.build(), models::material("finish", pg::Color(1.0f)));
+        auto* r = models::attach(strip, b.build(), models::material("finish-strip", pg::Color(1.0f)));
+        r->cuttable = true;
+        r->castShadow = false;
     }
     ctx.finishMarker = finish;
 }
