@@ -37,6 +37,8 @@ void Harness::frames(int n, float dt) {
     for (int i = 0; i < n; ++i) pg::Engine::frame(dt);
 }
 
-pg::Scene& Harness::scene() { return *pg::SceneManager::activeScene(); }
+pg::Scene& Harness::scene() {
+    return *pg::SceneManager::activeScene();
+}
 
 }  // namespace testing_support

@@ -12,7 +12,7 @@
 namespace testing_support {
 
 class Harness {
-public:
+  public:
     // Builds "TestScene" with `builder` and requests it; the first frame loads it.
     explicit Harness(std::function<void(pg::Scene&)> builder);
     ~Harness();
@@ -22,13 +22,13 @@ public:
     pg::Scene& scene();
     pg::ScriptedInput input;
 
-protected:
+  protected:
     // Everything but the start: the stores, the screen, the input and the renderer, and
     // "TestScene" registered when `builder` is given. `start` then requests a scene.
     struct NoStart {};
     Harness(std::function<void(pg::Scene&)> builder, NoStart);
 
-private:
+  private:
     pg::NullRenderer renderer_;
 };
 

@@ -4,8 +4,7 @@
 
 namespace testing_support {
 
-GameHarness::GameHarness(std::function<void(pg::Scene&)> builder)
-    : Harness(builder, NoStart{}) {
+GameHarness::GameHarness(std::function<void(pg::Scene&)> builder) : Harness(builder, NoStart{}) {
     game::startGame(builder ? "TestScene" : game::kGameSceneName);
 }
 

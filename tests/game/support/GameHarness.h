@@ -8,7 +8,7 @@
 namespace testing_support {
 
 class GameHarness : public Harness {
-public:
+  public:
     // With no `builder` the game's "GameScene" is loaded, else "TestScene" built by it.
     explicit GameHarness(std::function<void(pg::Scene&)> builder = {});
 };
