@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 namespace pg {
@@ -6,13 +7,18 @@ namespace pg {
 class GameObject;
 class Transform;
 
+// What the renderer draws a component as. The render components (Render.h) name theirs when
+// constructed; every other component is `None`. An object keeps its first component of each
+// role (GameObject::renderParts), so the renderer never asks a component for its type.
+enum class RenderRole : std::uint8_t { None, Mesh, Cutout, Particles, Trail };
+
 // A piece of a scene object. Components are copied when a template is instantiated: the
 // copy constructor is the copy, so a component that refers to objects inside its own
 // template must look them up again (awake) rather than keep the template's pointers.
 class Component {
 public:
     Component() = default;
-    Component(const Component&) : gameObject_(nullptr) {}
+    Component(const Component& other) : renderRole_(other.renderRole_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
@@ -24,9 +30,15 @@ public:
     // components that an engine service must know of, such as colliders.
     virtual void onAttached() {}
 
+    RenderRole renderRole() const { return renderRole_; }
+
+protected:
+    explicit Component(RenderRole role) : renderRole_(role) {}
+
 private:
     friend class GameObject;
     GameObject* gameObject_ = nullptr;
+    RenderRole renderRole_ = RenderRole::None;
 };
 
 // Gives a component its clone by copy construction.

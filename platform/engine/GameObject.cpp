@@ -1,5 +1,6 @@
 #include "platform/engine/GameObject.h"
 
+#include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 
 namespace pg {
@@ -41,6 +42,23 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    // The role is the component's own type's (set by its constructor): the casts are exact.
+    switch (ref.renderRole()) {
+        case RenderRole::None: break;
+        case RenderRole::Mesh:
+            if (!renderParts_.mesh) renderParts_.mesh = static_cast<MeshRenderer*>(&ref);
+            break;
+        case RenderRole::Cutout:
+            if (!renderParts_.cutout) renderParts_.cutout = static_cast<StencilCutout*>(&ref);
+            break;
+        case RenderRole::Particles:
+            if (!renderParts_.particles)
+                renderParts_.particles = static_cast<ParticleEffect*>(&ref);
+            break;
+        case RenderRole::Trail:
+            if (!renderParts_.trail) renderParts_.trail = static_cast<TrailRenderer*>(&ref);
+            break;
+    }
     if (scene_) scene_->registerComponent(*this, ref);
     ref.onAttached();
 }

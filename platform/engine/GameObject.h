@@ -13,6 +13,20 @@ namespace pg {
 
 class Scene;
 class Behaviour;
+class MeshRenderer;
+class StencilCutout;
+class ParticleEffect;
+class TrailRenderer;
+
+// An object's first component of each render role, kept as components are attached
+// (components are never removed). All null: nothing of the object is drawn.
+struct RenderParts {
+    MeshRenderer* mesh = nullptr;
+    StencilCutout* cutout = nullptr;
+    ParticleEffect* particles = nullptr;
+    TrailRenderer* trail = nullptr;
+    bool any() const { return mesh || cutout || particles || trail; }
+};
 
 // A scene object: name, tag, active flag, a transform and components. It belongs to one
 // scene, which owns it; `Scene::destroy` removes it (and its children) at the end of the
@@ -65,6 +79,7 @@ public:
     void getComponentsInChildren(std::vector<T*>& out) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const RenderParts& renderParts() const { return renderParts_; }
 
     // Called by the physics world for every behaviour on this object.
     template <class Fn>
@@ -84,6 +99,7 @@ private:
     std::uint64_t id_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    RenderParts renderParts_;
 };
 
 template <class T>

@@ -54,6 +54,7 @@ using MaterialPtr = std::shared_ptr<Material>;
 
 class MeshRenderer : public ComponentT<MeshRenderer> {
 public:
+    MeshRenderer() : ComponentT(RenderRole::Mesh) {}
     MeshPtr mesh;
     std::vector<MaterialPtr> materials;  // one per sub-mesh
     bool enabled = true;
@@ -77,6 +78,7 @@ public:
 // downwards: the walls and floor of a pit. Without one the opening shows what lies behind.
 class StencilCutout : public ComponentT<StencilCutout> {
 public:
+    StencilCutout() : ComponentT(RenderRole::Cutout) {}
     float radius = 0.5f;  // at the object's scale 1
     float depth = 1.0f;   // world units, whatever the object's scale
     MeshPtr inside;
@@ -85,6 +87,7 @@ public:
 // A trail left behind a moving object.
 class TrailRenderer : public ComponentT<TrailRenderer> {
 public:
+    TrailRenderer() : ComponentT(RenderRole::Trail) {}
     Color color{1.0f};
     float width = 0.2f;
     float time = 0.5f;  // seconds a point lives
@@ -164,6 +167,7 @@ struct ParticleEmitter {
 // (an effect carried by the camera stays in view), placed by the object's current pose.
 class ParticleEffect : public ComponentT<ParticleEffect> {
 public:
+    ParticleEffect() : ComponentT(RenderRole::Particles) {}
     ParticleEmitter emitter;
 };
 

@@ -125,6 +125,27 @@ struct Batch {
     std::size_t offset = 0;  // first instance in the frame's instance stream
 };
 
+// One visible mesh renderer of the frame, collected once: what batching needs of it.
+struct DrawRecord {
+    const MeshRenderer* renderer = nullptr;
+    GpuMesh* gpu = nullptr;      // the mesh drawn: the stand-in when the object is far
+    std::uint64_t meshId = 0;    // of the mesh drawn
+    Mat4 model{1.0f};
+    Vec3 centre{0.0f};           // of the bounds, in the world
+    Vec3 half{0.0f};             // the bounds' half-extent, in the world
+    Vec3 position{0.0f};         // the object's
+    float radius = 0.0f;         // of the bounding sphere
+    bool mirrored = false;       // a model matrix that turns the winding round
+};
+
+// Where the frame's camera looks from.
+struct FrameView {
+    Mat4 view{1.0f}, viewProj{1.0f};
+    ViewVolume seen;
+    Vec3 camPos{0.0f}, camForward{0.0f};
+    double now = 0.0;
+};
+
 std::shared_ptr<Mesh> makeDisc(int sides, Color color, Color edge) {
     auto m = std::make_shared<Mesh>();
     m->name = "disc";
@@ -252,11 +273,6 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-bool renderDebug() {
-    static const bool on = std::getenv("PITGOBBLER_RENDER_DEBUG") != nullptr;
-    return on;
-}
-
 // Times of the frame's parts over a stretch of frames, for PITGOBBLER_RENDER_DEBUG.
 struct DebugTimes {
     static constexpr int kFrames = 30;
@@ -295,6 +311,8 @@ struct GLRenderer::Impl {
     };
     std::vector<InsideBatch> insides;
     std::size_t insideCount = 0;
+    std::vector<DrawRecord> records;
+    int stencilMode = -1;  // what the stencil test passes: -1 unknown, 0 all, 1 outside openings
     RenderStats stats;
     std::uint64_t frame = 0;
 
@@ -325,6 +343,9 @@ struct GLRenderer::Impl {
     CaptureRequest pendingCapture;
     std::string lastCapturePath;
     bool lastCaptureWritten = false;
+
+    // PITGOBBLER_RENDER_DEBUG set: pass times and batches on the standard error.
+    const bool debug = std::getenv("PITGOBBLER_RENDER_DEBUG") != nullptr;
 
     Impl(Window& w, Options o) : window(w), options(std::move(o)), quality(options.quality) {}
 
@@ -552,7 +573,21 @@ struct GLRenderer::Impl {
     void beginTiming();
     void endTiming(Clock::time_point start, double interval);
     void render(Scene& scene);
+    // The 3D pass, in stages: collect, batch, one instance stream, then the draws.
     void renderWorld(Scene& scene, const Camera& camera, Color sky, double& collectSeconds);
+    void collect(Scene& scene, const FrameView& fv);
+    void batch(const FrameView& fv);
+    struct StreamOffsets {
+        std::size_t discs = 0, shadows = 0;
+    };
+    StreamOffsets buildStream();
+    void stencilFor(bool outsideOpenings);
+    void drawOpenings(std::size_t offset);
+    void drawOpaque();
+    void drawInsides();
+    void drawShadows(const FrameView& fv, std::size_t offset);
+    void drawTransparent();
+    void drawEffects(const FrameView& fv);
     void writeCapture(int w, int h);
 };
 
@@ -665,7 +700,7 @@ void GLRenderer::Impl::beginTiming() {
 // CPU's time and the GPU's, from a query a few frames old.
 void GLRenderer::Impl::endTiming(Clock::time_point start, double interval) {
     const bool timing = quality.quality() == Quality::Auto;
-    if (!timing && !renderDebug()) return;
+    if (!timing && !debug) return;
     double cost = 0.0;
     if (softwareRasteriser) {
         glFinish();
@@ -674,7 +709,7 @@ void GLRenderer::Impl::endTiming(Clock::time_point start, double interval) {
         if (timing && timerPending[frame % timers.size()]) glEndQuery(GL_TIME_ELAPSED);
         cost = std::max(seconds(Clock::now() - start), lastGpuSeconds);
     }
-    if (renderDebug()) debugTimes.total += cost;
+    if (debug) debugTimes.total += cost;
     if (timing && started) quality.frame(cost, interval);
 }
 
@@ -733,7 +768,6 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     const Camera* camera = Camera::main();
-    const bool debug = renderDebug();
     double collect = 0.0;
     if (camera) renderWorld(sceneToDraw, *camera, sky, collect);
     Clock::time_point t1 = Clock::now();
@@ -802,46 +836,69 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
 void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky,
                                    double& collectSeconds) {
     const float aspect = static_cast<float>(Screen::width()) / std::max(1, Screen::height());
-    const Mat4 view = camera.viewMatrix();
-    const Mat4 viewProj = camera.projectionMatrix(aspect) * view;
-    const ViewVolume seen = camera.viewVolume(aspect);
-    const Vec3 camPos = camera.transform().position();
-    const Vec3 camForward = camera.transform().forward();
+    FrameView fv;
+    fv.view = camera.viewMatrix();
+    fv.viewProj = camera.projectionMatrix(aspect) * fv.view;
+    fv.seen = camera.viewVolume(aspect);
+    fv.camPos = camera.transform().position();
+    fv.camForward = camera.transform().forward();
+    fv.now = Time::time();
 
     const Clock::time_point collectStart = Clock::now();
-    batchIndex.clear();
-    for (std::size_t i = 0; i < batchCount; ++i) batches[i].items.clear();
-    batchCount = 0;
+    collect(scene, fv);
+    batch(fv);
+    collectSeconds = seconds(Clock::now() - collectStart);
+    const StreamOffsets at = buildStream();
+
+    setFrameUniforms(fv.viewProj, fv.camPos, sky);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    stencilMode = -1;
+
+    drawOpenings(at.discs);
+    drawOpaque();
+    drawInsides();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawShadows(fv, at.shadows);
+    drawTransparent();
+    drawEffects(fv);
+
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+}
+
+// Collection: every active object with something to draw, in creation order (the particle
+// effects draw from one generator in that order). Effects step, cut-outs become their
+// openings and insides, and each mesh renderer inside the view becomes a draw record.
+void GLRenderer::Impl::collect(Scene& scene, const FrameView& fv) {
+    records.clear();
     cutoutDiscs.clear();
     for (std::size_t i = 0; i < insideCount; ++i) insides[i].items.clear();
     insideCount = 0;
-    shadows.clear();
     effects.beginFrame();
     const float particleDt = Engine::paused() ? 0.0f : Time::unscaledDeltaTime();
-    const double now = Time::time();
 
     scene.forEachObject([&](GameObject& o) {
-        MeshRenderer* r = nullptr;
-        StencilCutout* cut = nullptr;
-        ParticleEffect* fx = nullptr;
-        TrailRenderer* trail = nullptr;
-        for (const auto& c : o.components()) {
-            Component* p = c.get();
-            if (!r) r = dynamic_cast<MeshRenderer*>(p);
-            if (!cut) cut = dynamic_cast<StencilCutout*>(p);
-            if (!fx) fx = dynamic_cast<ParticleEffect*>(p);
-            if (!trail) trail = dynamic_cast<TrailRenderer*>(p);
-        }
-        if (!r && !cut && !fx && !trail) return;
-        if (!o.activeInHierarchy()) return;
+        const RenderParts& parts = o.renderParts();
+        if (!parts.any() || !o.activeInHierarchy()) return;
         const Transform& t = o.transform();
-        if (fx) effects.particle(o, *fx, particleDt);
-        if (trail) effects.trail(o, *trail, now);
-        if (cut) {
-            Vec3 p = t.position();
-            Vec3 s = t.lossyScale();
-            Mat4 base = glm::translate(Mat4(1.0f), p) * glm::mat4_cast(t.rotation());
-            float rx = cut->radius * s.x, rz = cut->radius * s.z;
+        if (parts.particles) effects.particle(o, *parts.particles, particleDt);
+        if (parts.trail) effects.trail(o, *parts.trail, fv.now);
+        if (const StencilCutout* cut = parts.cutout) {
+            const Vec3 s = t.lossyScale();
+            const Mat4 base = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+            const float rx = cut->radius * s.x, rz = cut->radius * s.z;
             Instance d;
             for (Vec4& c : d.colors) c = Vec4(1.0f);
             d.model = base * glm::scale(Mat4(1.0f), Vec3(rx, 1.0f, rz));
@@ -851,38 +908,59 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
                 insideFor(gpuMesh(cut->inside)).items.push_back(d);
             }
         }
+        const MeshRenderer* r = parts.mesh;
         if (!r || !r->enabled || !r->mesh) return;
-        const Mat4 model = t.localToWorldMatrix();
-        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
-        GpuMesh* gpu = gpuMesh(r->mesh);
+        DrawRecord rec;
+        rec.renderer = r;
+        rec.model = t.localToWorldMatrix();
+        rec.gpu = gpuMesh(r->mesh);
         // Bounding sphere against the view volume; wholly inside the sky-coloured fog it
         // would be drawn in the sky's own colour.
-        Vec3 localCentre = (gpu->boundsMin + gpu->boundsMax) * 0.5f;
-        Vec3 centre = Vec3(model * Vec4(localCentre, 1.0f));
-        Vec3 ax(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
-                glm::length(Vec3(model[2])));
-        Vec3 half = (gpu->boundsMax - gpu->boundsMin) * 0.5f * ax;
-        float radius = glm::length(half) + 0.01f;
-        if (!seen.sees(centre, radius)) {
+        const Vec3 localCentre = (rec.gpu->boundsMin + rec.gpu->boundsMax) * 0.5f;
+        rec.centre = Vec3(rec.model * Vec4(localCentre, 1.0f));
+        const Vec3 ax(glm::length(Vec3(rec.model[0])), glm::length(Vec3(rec.model[1])),
+                      glm::length(Vec3(rec.model[2])));
+        rec.half = (rec.gpu->boundsMax - rec.gpu->boundsMin) * 0.5f * ax;
+        rec.radius = glm::length(rec.half) + 0.01f;
+        if (!fv.seen.sees(rec.centre, rec.radius)) {
             ++stats.culled;
             return;
         }
         ++stats.instances;
+        rec.meshId = r->mesh->id;
         const Mesh* drawn = r->mesh.get();
-        if (drawn->distant && glm::length(centre - camPos) > drawn->distantBeyond * distantScale) {
-            gpu = gpuMesh(drawn->distant);
-            drawn = drawn->distant.get();
+        if (drawn->distant &&
+            glm::length(rec.centre - fv.camPos) > drawn->distantBeyond * distantScale) {
+            rec.gpu = gpuMesh(drawn->distant);
+            rec.meshId = drawn->distant->id;
         }
-        const std::uint32_t groups = static_cast<std::uint32_t>(gpu->groups.size());
+        rec.mirrored = glm::determinant(glm::mat3(rec.model)) < 0.0f;
+        rec.position = t.position();
+        records.push_back(rec);
+    });
+    effects.endFrame();
+}
+
+// Batching: each record's draw groups join the batch of their (mesh, group, looks, cut)
+// key; small things standing on the ground add a soft contact shadow.
+void GLRenderer::Impl::batch(const FrameView& fv) {
+    batchIndex.clear();
+    for (std::size_t i = 0; i < batchCount; ++i) batches[i].items.clear();
+    batchCount = 0;
+    shadows.clear();
+    const ContactShadows& cs = RenderSettings::contactShadows;
+    for (const DrawRecord& rec : records) {
+        const MeshRenderer& r = *rec.renderer;
+        const std::uint32_t groups = static_cast<std::uint32_t>(rec.gpu->groups.size());
         for (std::uint32_t gi = 0; gi < groups; ++gi) {
-            const DrawGroup& grp = gpu->groups[gi];
+            const DrawGroup& grp = rec.gpu->groups[gi];
             BatchKey key;
-            key.mesh = drawn->id;
+            key.mesh = rec.meshId;
             key.group = gi;
-            key.cuttable = r->cuttable;
-            key.mirrored = mirrored;
+            key.cuttable = r.cuttable;
+            key.mirrored = rec.mirrored;
             Instance inst;
-            inst.model = model;
+            inst.model = rec.model;
             for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(kSlots); ++k) {
                 if (k >= grp.slots) {
                     inst.colors[k] = Vec4(1.0f);
@@ -890,42 +968,41 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
                 }
                 const std::size_t slot = grp.firstSubMesh + k;
                 const Material* mat = nullptr;
-                if (slot < r->materials.size())
-                    mat = r->materials[slot].get();
-                else if (!r->materials.empty())
-                    mat = r->materials.back().get();
+                if (slot < r.materials.size())
+                    mat = r.materials[slot].get();
+                else if (!r.materials.empty())
+                    mat = r.materials.back().get();
                 if (!mat) mat = &defaultMaterial;
                 key.looks[k] = lookOf(*mat);
                 inst.colors[k] = mat->color;
                 if (mat->color.a < 0.999f) key.transparent = true;
             }
-            Batch& b = batchFor(key, gpu);
+            Batch& b = batchFor(key, rec.gpu);
             b.items.push_back(inst);
-            b.extent = std::max(b.extent, radius);
+            b.extent = std::max(b.extent, rec.radius);
             if (key.transparent)
-                b.sortDepth = std::max(b.sortDepth, glm::dot(centre - camPos, camForward));
+                b.sortDepth =
+                    std::max(b.sortDepth, glm::dot(rec.centre - fv.camPos, fv.camForward));
         }
-        // A soft contact shadow under small things standing on the ground.
-        if (shadowsOn && r->castShadow && !r->cuttable) {
-            const ContactShadows& cs = RenderSettings::contactShadows;
-            Vec3 pos = t.position();
-            float foot = std::max(half.x, half.z);
-            if (foot < cs.maxHalfWidth && pos.y > cs.minHeight && pos.y < cs.maxHeight &&
-                half.y > cs.minHalfHeight) {
-                float k = 1.0f - pos.y / cs.maxHeight;
-                float rad = foot * (0.95f + 0.15f * (1.0f - k));
-                Instance sh;
-                sh.model = glm::translate(Mat4(1.0f), Vec3(centre.x, cs.lift, centre.z)) *
-                           glm::scale(Mat4(1.0f), Vec3(rad, 1.0f, rad));
-                for (Vec4& c : sh.colors) c = Vec4(1.0f, 1.0f, 1.0f, 0.4f + 0.6f * k);
-                shadows.push_back(sh);
-            }
+        if (!shadowsOn || !r.castShadow || r.cuttable) continue;
+        const Vec3 pos = rec.position;
+        const float foot = std::max(rec.half.x, rec.half.z);
+        if (foot < cs.maxHalfWidth && pos.y > cs.minHeight && pos.y < cs.maxHeight &&
+            rec.half.y > cs.minHalfHeight) {
+            const float k = 1.0f - pos.y / cs.maxHeight;
+            const float rad = foot * (0.95f + 0.15f * (1.0f - k));
+            Instance sh;
+            sh.model = glm::translate(Mat4(1.0f), Vec3(rec.centre.x, cs.lift, rec.centre.z)) *
+                       glm::scale(Mat4(1.0f), Vec3(rad, 1.0f, rad));
+            for (Vec4& c : sh.colors) c = Vec4(1.0f, 1.0f, 1.0f, 0.4f + 0.6f * k);
+            shadows.push_back(sh);
         }
-    });
-    effects.endFrame();
-    collectSeconds = seconds(Clock::now() - collectStart);
+    }
+}
 
-    // One instance stream for the frame: mesh groups, then the cut-outs' and shadows' own.
+// One instance stream for the frame, uploaded once: mesh batches, then the cut-outs'
+// openings, their insides and the shadows. Sorts the batches into their passes' orders.
+GLRenderer::Impl::StreamOffsets GLRenderer::Impl::buildStream() {
     instanceStream.clear();
     opaque.clear();
     transparent.clear();
@@ -936,59 +1013,58 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         instanceStream.insert(instanceStream.end(), b.items.begin(), b.items.end());
         (b.key.transparent ? transparent : opaque).push_back(&b);
     }
-    const std::size_t discOffset = instanceStream.size();
+    StreamOffsets at;
+    at.discs = instanceStream.size();
     instanceStream.insert(instanceStream.end(), cutoutDiscs.begin(), cutoutDiscs.end());
     for (std::size_t i = 0; i < insideCount; ++i) {
         insides[i].offset = instanceStream.size();
-        instanceStream.insert(instanceStream.end(), insides[i].items.begin(), insides[i].items.end());
+        instanceStream.insert(instanceStream.end(), insides[i].items.begin(),
+                              insides[i].items.end());
     }
-    const std::size_t shadowOffset = instanceStream.size();
+    at.shadows = instanceStream.size();
     instanceStream.insert(instanceStream.end(), shadows.begin(), shadows.end());
     instanceBuffer.upload(GL_ARRAY_BUFFER, instanceStream.data(),
                           instanceStream.size() * sizeof(Instance));
     stats.meshBatches = static_cast<int>(opaque.size() + transparent.size());
+    // Small things first, the wide ground last: whatever a figure or a building covers,
+    // the depth test spares the ground's pixels there.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const Batch* a, const Batch* b) { return a->extent < b->extent; });
+    // Far to near, for blending.
+    std::sort(transparent.begin(), transparent.end(),
+              [](const Batch* a, const Batch* b) { return a->sortDepth > b->sortDepth; });
+    return at;
+}
 
-    setFrameUniforms(viewProj, camPos, sky);
+void GLRenderer::Impl::stencilFor(bool outside) {
+    if (stencilMode == (outside ? 1 : 0)) return;
+    stencilMode = outside ? 1 : 0;
+    if (outside)
+        glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    else
+        glStencilFunc(GL_ALWAYS, 0, 0xFF);
+}
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(0xFF);
-
-    // The openings: stencil 1 wherever a cut-out covers the screen.
-    GpuMesh* disc = gpuMesh(discMesh);
-    GpuMesh* shadow = gpuMesh(shadowMesh);
+// The openings: stencil 1 wherever a cut-out covers the screen, nothing drawn.
+void GLRenderer::Impl::drawOpenings(std::size_t offset) {
     if (!cutoutDiscs.empty()) {
+        GpuMesh* disc = gpuMesh(discMesh);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_FALSE);
         glDisable(GL_DEPTH_TEST);
         glStencilFunc(GL_ALWAYS, 1, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         useLooks(plainProgram, unlitLooks, false);
-        drawInstances(disc, disc->groups[0], discOffset, cutoutDiscs.size());
+        drawInstances(disc, disc->groups[0], offset, cutoutDiscs.size());
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
     }
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
 
-    int stencilMode = -1;
-    auto stencilFor = [&stencilMode](bool outside) {
-        if (stencilMode == (outside ? 1 : 0)) return;
-        stencilMode = outside ? 1 : 0;
-        if (outside)
-            glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
-        else
-            glStencilFunc(GL_ALWAYS, 0, 0xFF);
-    };
-    // Small things first, the wide ground last: whatever a figure or a building covers,
-    // the depth test spares the ground's pixels there.
-    std::stable_sort(opaque.begin(), opaque.end(),
-                     [](const Batch* a, const Batch* b) { return a->extent < b->extent; });
-    if (renderDebug() && frame % 60 == 0) {
+void GLRenderer::Impl::drawOpaque() {
+    if (debug && frame % 60 == 0) {
         for (Batch* b : opaque) {
             auto src = b->gpu->source.lock();
             std::fprintf(stderr, "batch %-28s x%-5zu %7zu tris\n", src ? src->name.c_str() : "?",
@@ -1000,70 +1076,68 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
         useLooks(b->patterned ? patternProgram : plainProgram, b->key.looks);
         drawInstances(b->gpu, b->group, b->offset, b->items.size(), b->key.mirrored);
     }
-    if (insideCount > 0) {
-        glStencilFunc(GL_EQUAL, 1, 0xFF);
-        stencilMode = -1;
-        useLooks(plainProgram, unlitLooks, false);
-        for (std::size_t i = 0; i < insideCount; ++i)
-            for (const DrawGroup& g : insides[i].gpu->groups)
-                drawInstances(insides[i].gpu, g, insides[i].offset, insides[i].items.size());
-    }
+}
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    if (!shadows.empty() && shadowsOn) {
-        glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
-        stencilMode = -1;
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -4.0f);
-        shadowProgram.use();
-        currentProgram = nullptr;
-        shadowProgram.set("uViewProj", viewProj);
-        shadowProgram.set("uDarkness", RenderSettings::contactShadows.darkness);
-        drawInstances(shadow, shadow->groups[0], shadowOffset, shadows.size());
-        glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-    std::sort(transparent.begin(), transparent.end(),
-              [](const Batch* a, const Batch* b) { return a->sortDepth > b->sortDepth; });
+// What each cut-out shows inside its opening, only there: unlit, without fog.
+void GLRenderer::Impl::drawInsides() {
+    if (insideCount == 0) return;
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    stencilMode = -1;
+    useLooks(plainProgram, unlitLooks, false);
+    for (std::size_t i = 0; i < insideCount; ++i)
+        for (const DrawGroup& g : insides[i].gpu->groups)
+            drawInstances(insides[i].gpu, g, insides[i].offset, insides[i].items.size());
+}
+
+void GLRenderer::Impl::drawShadows(const FrameView& fv, std::size_t offset) {
+    if (shadows.empty() || !shadowsOn) return;
+    GpuMesh* shadow = gpuMesh(shadowMesh);
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    stencilMode = -1;
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    shadowProgram.use();
+    currentProgram = nullptr;
+    shadowProgram.set("uViewProj", fv.viewProj);
+    shadowProgram.set("uDarkness", RenderSettings::contactShadows.darkness);
+    drawInstances(shadow, shadow->groups[0], offset, shadows.size());
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GLRenderer::Impl::drawTransparent() {
     for (Batch* b : transparent) {
         stencilFor(b->key.cuttable);
         useLooks(b->patterned ? patternProgram : plainProgram, b->key.looks);
         drawInstances(b->gpu, b->group, b->offset, b->items.size(), b->key.mirrored);
     }
+}
 
-    // Particles and trails, glowing over the scene.
+// Particles and trails, glowing over the scene.
+void GLRenderer::Impl::drawEffects(const FrameView& fv) {
     effectVertices.clear();
-    const Mat4 inv = glm::inverse(view);
-    effects.build(camPos, Vec3(inv[0]), Vec3(inv[1]), now, effectVertices);
+    const Mat4 inv = glm::inverse(fv.view);
+    effects.build(fv.camPos, Vec3(inv[0]), Vec3(inv[1]), fv.now, effectVertices);
     stats.particles = static_cast<int>(effects.particleCount());
-    if (!effectVertices.empty()) {
-        glStencilFunc(GL_ALWAYS, 0, 0xFF);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        effectProgram.use();
-        currentProgram = nullptr;
-        effectProgram.set("uViewProj", viewProj);
-        glBindVertexArray(effectVao.id);
-        effectBuffer.upload(GL_ARRAY_BUFFER, effectVertices.data(),
-                            effectVertices.size() * sizeof(EffectVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
-                              reinterpret_cast<const void*>(offsetof(EffectVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
-                              reinterpret_cast<const void*>(offsetof(EffectVertex, uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
-                              reinterpret_cast<const void*>(offsetof(EffectVertex, color)));
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(effectVertices.size()));
-        ++stats.drawCalls3D;
-    }
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
+    if (effectVertices.empty()) return;
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    effectProgram.use();
+    currentProgram = nullptr;
+    effectProgram.set("uViewProj", fv.viewProj);
+    glBindVertexArray(effectVao.id);
+    effectBuffer.upload(GL_ARRAY_BUFFER, effectVertices.data(),
+                        effectVertices.size() * sizeof(EffectVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                          reinterpret_cast<const void*>(offsetof(EffectVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                          reinterpret_cast<const void*>(offsetof(EffectVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                          reinterpret_cast<const void*>(offsetof(EffectVertex, color)));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(effectVertices.size()));
+    ++stats.drawCalls3D;
 }
 
 void GLRenderer::Impl::writeCapture(int w, int h) {
