@@ -21,6 +21,8 @@
 #include "app/SoundCues.h"
 #include "game/Startup.h"
 #include "game/meta/FPSCounter.h"
+#include "game/meta/PauseMenu.h"
+#include "game/meta/Settings.h"
 #include "platform/audio/Audio.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Engine.h"
@@ -94,14 +96,14 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_flag("--summary", o.summary, "Print one JSON line per run when the program ends");
     std::string dumpText;
     cli.add_option("--dump-level", dumpText,
-                   "Build level N headless, print its layout as JSON and exit (saves untouched)")
+                   "Print the plan of level N as JSON and exit (opens no store)")
         ->type_name("N");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in player steer (a demo mode)");
     std::string size;
     cli.add_option("--size", size, "Window size, or the headless virtual screen (default 540x960)")
         ->type_name("WxH");
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
-    cli.add_flag("--mute", o.mute, "Start with the sound off (M toggles it in the window)");
+    cli.add_flag("--mute", o.mute, "Start with the sound off, leaving the saved choice as it is (M toggles it)");
     cli.add_option("--capture", o.capture,
                    "Headless: render offscreen and write frame --capture-frame to this PNG")
         ->type_name("FILE.png");
@@ -397,8 +399,11 @@ int runWindow(const Options& o) {
     }
     pg::audio::Audio audio;
     if (!audio.open(error)) std::cerr << "pitgobbler: no sound (" << error << "); playing silently\n";
-    audio.setMuted(o.mute);
+    // --mute silences this session only; the stored choice is the player's.
+    game::Settings::muteSession(o.mute);
+    audio.setMuted(!game::Settings::soundOn());
     SoundCues cues(audio);
+    cues.startMusic();
 
     pg::render::WindowInput windowInput(*window);
     pg::ScriptedInput script;
@@ -448,10 +453,16 @@ int runWindow(const Options& o) {
         if (in.quitRequested || in.keyDown[static_cast<int>(pg::Key::Escape)] ||
             SignalWatch::received())
             break;
-        // Without focus the game holds still; time scale and run state are left as they are.
-        if (in.focusLost) pg::Engine::setPaused(true);
+        // Without focus the game holds still, and a run in play opens its pause panel, so
+        // that coming back does not throw the player straight into the action.
+        if (in.focusLost) {
+            if (game::PauseMenu* menu = game::PauseMenu::instance) menu->open();
+            pg::Engine::setPaused(true);
+        }
         if (in.focusGained) pg::Engine::setPaused(false);
-        if (in.keyDown[static_cast<int>(pg::Key::M)]) audio.setMuted(!audio.muted());
+        if (in.keyDown[static_cast<int>(pg::Key::M)])
+            game::Settings::setSoundOn(!game::Settings::soundOn());
+        if (audio.muted() == game::Settings::soundOn()) audio.setMuted(!game::Settings::soundOn());
         if (in.keyDown[static_cast<int>(pg::Key::F)]) {
             bool full = (SDL_GetWindowFlags(window->handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             SDL_SetWindowFullscreen(window->handle(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -40,6 +40,48 @@ std::vector<Tone> GameSounds::gameOverTones() {
     return tones;
 }
 
+// A short soft tick: a button took the press.
+std::vector<Tone> GameSounds::clickTones() {
+    return {{0.0f, 0.035f, 1900.0f, 1300.0f, 0.22f, 70.0f, 0.2f},
+            {0.0f, 0.045f, 640.0f, 420.0f, 0.18f, 55.0f, 0.0f}};
+}
+
+// Four bars at 96 beats a minute over C, A minor, F and G: a low root on the first and
+// third beats, a quiet held chord, and a soft arpeggio in eighths. Every tone dies away
+// inside the bar after its own, so the folded loop repeats without a seam.
+std::vector<Tone> GameSounds::musicTones() {
+    constexpr float beat = kMusicSeconds / 16.0f, bar = 4.0f * beat;
+    struct Chord {
+        int root;
+        int notes[3];
+    };
+    const Chord chords[] = {
+        {-21, {-9, -5, -2}},    // C: C4 E4 G4
+        {-24, {-12, -9, -5}},   // A minor: A3 C4 E4
+        {-28, {-16, -12, -9}},  // F: F3 A3 C4
+        {-26, {-14, -10, -7}},  // G: G3 B3 D4
+    };
+    const int arp[8] = {0, 1, 2, 1, 0, 1, 2, 1};
+    std::vector<Tone> tones;
+    for (int b = 0; b < 4; ++b) {
+        const Chord& c = chords[b];
+        const float t0 = bar * b;
+        for (int half = 0; half < 2; ++half) {
+            const float f = noteHz(c.root);
+            tones.push_back({t0 + 2.0f * beat * half, 1.3f, f, f, 0.16f, 2.2f, 0.25f});
+        }
+        for (int n : c.notes) {
+            const float f = noteHz(n);
+            tones.push_back({t0, bar + 0.3f, f, f, 0.035f, 0.9f, 0.05f});
+        }
+        for (int i = 0; i < 8; ++i) {
+            const float f = noteHz(c.notes[arp[i]] + 12);
+            tones.push_back({t0 + 0.5f * beat * i, 0.6f, f, f, 0.045f, 6.0f, 0.0f});
+        }
+    }
+    return tones;
+}
+
 GameSounds GameSounds::registerWith(pg::audio::Audio& audio) {
     using pg::audio::Audio;
     GameSounds s;
@@ -47,6 +89,8 @@ GameSounds GameSounds::registerWith(pg::audio::Audio& audio) {
     s.diamond = audio.registerSound(Audio::synthesise(diamondTones()));
     s.levelComplete = audio.registerSound(Audio::synthesise(levelCompleteTones()));
     s.gameOver = audio.registerSound(Audio::synthesise(gameOverTones()));
+    s.click = audio.registerSound(Audio::synthesise(clickTones()));
+    s.music = audio.registerSound(Audio::synthesiseLoop(musicTones(), kMusicSeconds));
     return s;
 }
 

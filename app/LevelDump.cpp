@@ -5,18 +5,8 @@
 #include <iostream>
 #include <vector>
 
-#include "game/Startup.h"
-#include "game/crowd/Components.h"
-#include "game/crowd/CrowdSpawner.h"
-#include "game/crowd/FigureManager.h"
-#include "game/flow/GameManager.h"
-#include "game/level/LevelDresser.h"
-#include "game/level/PathGenerator.h"
-#include "platform/ecs/World.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Scene.h"
-#include "platform/engine/Screen.h"
-#include "platform/engine/Time.h"
+#include "game/level/LevelPlan.h"
+#include "game/scene/LevelCatalogue.h"
 
 namespace app {
 
@@ -33,8 +23,8 @@ std::optional<int> parseLevelNumber(const std::string& text) {
 
 namespace {
 
-// Angles and read-back positions carry float noise from the rotation algebra; four
-// decimals are plenty to compare levels and stay identical from run to run.
+// Angles carry float noise from the rotation algebra; four decimals are plenty to compare
+// levels and stay identical from run to run.
 double tidy(double v) {
     double r = std::round(v * 10000.0) / 10000.0;
     return r == 0.0 ? 0.0 : r;
@@ -44,61 +34,56 @@ ordered_json vec(pg::Vec3 v) {
     return ordered_json::array({tidy(v.x), tidy(v.y), tidy(v.z)});
 }
 
-// Heading about the vertical axis in degrees, in (-180, 180].
-double yaw(const pg::Transform& t) {
-    pg::Vec3 f = t.rotation() * pg::Vec3(0.0f, 0.0f, 1.0f);
+template <class T>
+ordered_json orNull(const std::optional<T>& v) {
+    return v ? ordered_json(*v) : ordered_json(nullptr);
+}
+
+// The heading, in degrees in (-180, 180], of a copy turned by `degrees` about the world
+// vertical, as the scene sees it: the turn goes through the copy's (normalised) rotation,
+// and the heading is read back from where that rotation takes the forward axis. Slabs are
+// never turned, so nothing above the copy adds to it.
+double heading(float degrees) {
+    const pg::Quat q =
+        glm::normalize(glm::angleAxis(glm::radians(degrees), pg::Vec3(0.0f, 1.0f, 0.0f)));
+    const pg::Vec3 f = q * pg::Vec3(0.0f, 0.0f, 1.0f);
     double a = tidy(glm::degrees(std::atan2(static_cast<double>(f.x), static_cast<double>(f.z))));
     return a == -180.0 ? 180.0 : a;
 }
 
-std::string cloneName(const pg::GameObject* t) {
-    return t ? t->name() + "(Clone)" : "";
+// An unturned copy heads along +z.
+double heading(const std::optional<float>& degrees) {
+    return degrees ? heading(*degrees) : 0.0;
 }
 
-// Index of the template whose copies carry `name`, or -1.
-int templateIndex(const std::vector<pg::GameObject*>& list, const std::string& name) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (cloneName(list[i]) == name) return static_cast<int>(i);
-    return -1;
-}
-
-template <class T>
-T* findBehaviour(pg::Scene& scene) {
-    T* found = nullptr;
-    scene.forEachObject([&](pg::GameObject& o) {
-        if (!found) found = o.getComponent<T>();
-    });
-    return found;
-}
-
-ordered_json describePath(const game::PathGenerator* gen) {
-    ordered_json path = ordered_json::array();
-    if (!gen) return path;
-    for (pg::Transform* c : gen->transform().children()) {
-        const std::string& n = c->gameObject()->name();
-        std::string piece;
-        int index = -1;
-        if (n == cloneName(gen->begin)) {
-            piece = "begin";
-            index = 0;
-        } else if (n == cloneName(gen->end)) {
-            piece = "end";
-            index = 0;
-        } else if ((index = templateIndex(gen->blocks, n)) >= 0) {
-            piece = "block";
-        } else if ((index = templateIndex(gen->turns, n)) >= 0) {
-            piece = "turn";
-        } else {
-            continue;
-        }
-        path.push_back(
-            {{"piece", piece}, {"template", index}, {"position", vec(c->localPosition())}});
+const char* pieceName(game::PathSlot slot) {
+    switch (slot) {
+        case game::PathSlot::Begin:
+            return "begin";
+        case game::PathSlot::Block:
+            return "block";
+        case game::PathSlot::Turn:
+            return "turn";
+        case game::PathSlot::End:
+            return "end";
     }
+    return "";
+}
+
+ordered_json describePath(const game::LevelPlan& plan) {
+    ordered_json path = ordered_json::array();
+    for (const game::PlannedPiece& p : plan.path)
+        path.push_back({{"piece", pieceName(p.slot)},
+                        {"template", p.templateIndex},
+                        {"position", vec(p.position)}});
     return path;
 }
 
-void describeDressing(const game::LevelDresser& m, ordered_json& j) {
-    const bool dressed = m.plan && m.plan->level >= 2;
+ordered_json uniformScale(const std::optional<float>& s) {
+    return s ? vec(pg::Vec3(*s)) : ordered_json(nullptr);
+}
+
+void describeDressing(const game::LevelPlan& plan, ordered_json& j) {
     j["groundMaterialIndex"] = nullptr;
     j["street"] = nullptr;
     j["streetWestern"] = nullptr;
@@ -107,139 +92,72 @@ void describeDressing(const game::LevelDresser& m, ordered_json& j) {
     j["trees"] = ordered_json::array();
     j["cars"] = ordered_json::array();
     j["roadside"] = ordered_json::array();
-    if (!dressed) return;
+    if (!plan.dressed) return;
 
-    if (!m.groundRendererElements.empty() && m.groundRendererElements[0]) {
-        if (auto* r = m.groundRendererElements[0]->getComponent<pg::MeshRenderer>();
-            r && !r->materials.empty()) {
-            for (std::size_t i = 0; i < m.themeGroundMaterials().size(); ++i)
-                if (m.themeGroundMaterials()[i] == r->materials[0]) {
-                    j["groundMaterialIndex"] = static_cast<int>(i);
-                    break;
-                }
-        }
-    }
-    if (m.street) j["street"] = m.street->activeSelf();
-    if (m.streetWestern) j["streetWestern"] = m.streetWestern->activeSelf();
-
-    pg::GameObject* slabs[3] = {m.slab1, m.slab2, m.slab3};
-    for (int s = 0; s < 3; ++s) {
-        if (!slabs[s]) continue;
-        int k = 0;  // the first four copies of a slab are its right row, the next four its left
-        for (pg::Transform* c : slabs[s]->transform().children()) {
-            int i = templateIndex(m.themeBuildings(), c->gameObject()->name());
-            if (i < 0) continue;
-            j["buildings"].push_back({{"slab", s + 1},
-                                      {"side", k < 4 ? "right" : "left"},
-                                      {"template", i},
-                                      {"position", vec(c->localPosition())},
-                                      {"angle", yaw(*c)},
-                                      {"scale", vec(c->localScale())}});
-            ++k;
-        }
-    }
-    if (!m.slab1) return;
-    for (pg::Transform* c : m.slab1->transform().children()) {
-        const std::string& n = c->gameObject()->name();
-        int i;
-        if ((i = templateIndex(m.japanGrass, n)) >= 0)
-            j["grass"].push_back({{"template", i}, {"position", vec(c->localPosition())}});
-        else if ((i = templateIndex(m.treeJapan, n)) >= 0)
-            j["trees"].push_back({{"template", i},
-                                  {"position", vec(c->localPosition())},
-                                  {"scale", vec(c->localScale())}});
-        else if ((i = templateIndex(m.themeCars(), n)) >= 0)
-            j["cars"].push_back({{"template", i},
-                                 {"position", vec(c->localPosition())},
-                                 {"scale", vec(c->localScale())},
-                                 {"angle", yaw(*c)}});
-        else if ((i = templateIndex(m.themeRoadside(), n)) >= 0)
-            j["roadside"].push_back(
-                {{"template", i}, {"position", vec(c->localPosition())}, {"angle", yaw(*c)}});
-    }
+    j["groundMaterialIndex"] = orNull(plan.groundMaterialIndex);
+    j["street"] = plan.cityStreet;
+    j["streetWestern"] = plan.westernStreet;
+    for (const game::PlannedBuilding& b : plan.buildings)
+        j["buildings"].push_back({{"slab", b.slab + 1},
+                                  {"side", b.right ? "right" : "left"},
+                                  {"template", b.templateIndex},
+                                  {"position", vec(b.position)},
+                                  {"angle", heading(b.angle)},
+                                  {"scale", vec(b.scale)}});
+    for (const game::PlannedProp& p : plan.grass)
+        j["grass"].push_back({{"template", p.templateIndex}, {"position", vec(p.position)}});
+    for (const game::PlannedProp& p : plan.trees)
+        j["trees"].push_back({{"template", p.templateIndex},
+                              {"position", vec(p.position)},
+                              {"scale", uniformScale(p.scale)}});
+    for (const game::PlannedProp& p : plan.cars)
+        j["cars"].push_back({{"template", p.templateIndex},
+                             {"position", vec(p.position)},
+                             {"scale", uniformScale(p.scale)},
+                             {"angle", heading(p.angle)}});
+    for (const game::PlannedProp& p : plan.roadside)
+        j["roadside"].push_back({{"template", p.templateIndex},
+                                 {"position", vec(p.position)},
+                                 {"angle", heading(p.angle)}});
 }
 
-void describeDiamonds(const game::LevelDresser& m, ordered_json& j) {
-    j["diamonds"] = ordered_json::array();
-    j["endDiamond"] = nullptr;
-    if (!m.diamsContainer) return;
-    for (pg::Transform* c : m.diamsContainer->transform().children()) {
-        const std::string& n = c->gameObject()->name();
-        if (n == cloneName(m.diams))
-            j["diamonds"].push_back(vec(c->position()));
-        else if (n == cloneName(m.diamsEnd))
-            j["endDiamond"] = vec(c->position());
-    }
-}
-
-// The crowd as the spawner left it before the first frame: entity positions in creation
-// order (figure i belongs to entity i), the level-2 figures and the prop cubes.
-ordered_json describeCrowd(pg::Scene& scene) {
-    auto* spawner = findBehaviour<game::CrowdSpawner>(scene);
-    auto* world = pg::ecs::World::defaultGameObjectInjectionWorld();
-    if (!spawner || !world) return nullptr;
+// The crowd as it stands before the first frame: character positions in creation order
+// (figure i belongs to character i), the characters wearing the level-2 figure, and the
+// prop cubes.
+ordered_json describeCrowd(const game::CrowdPlan& crowd) {
     ordered_json positions = ordered_json::array();
-    world->entityManager()
-        .createQuery<game::CharacterTag, pg::ecs::Translation>()
-        .forEach<pg::ecs::Translation>(
-            [&](pg::ecs::Entity, pg::ecs::Translation& t) { positions.push_back(vec(t.value)); });
+    for (const game::CrowdCharacter& c : crowd.characters) positions.push_back(vec(c.position));
     ordered_json level2 = ordered_json::array();
-    const auto& figures = game::FigureManager::figures;
-    for (std::size_t i = 0; i < figures.size(); ++i)
-        if (pg::GameObject* f = figures[i].get(); f && f->name() == "PnjLvl2(Clone)")
-            level2.push_back(static_cast<int>(i));
+    for (int i : crowd.level2Figures)
+        if (i >= 0 && static_cast<std::size_t>(i) < crowd.characters.size()) level2.push_back(i);
     ordered_json cubes = ordered_json::array();
-    const std::string cube = cloneName(spawner->propCube);
-    scene.forEachObject([&](pg::GameObject& o) {
-        if (o.name() == cube) cubes.push_back(vec(o.transform().position()));
-    });
-    ordered_json crowd;
-    crowd["count"] = positions.size();
-    crowd["level2"] = std::move(level2);
-    crowd["positions"] = std::move(positions);
-    crowd["cubes"] = std::move(cubes);
-    return crowd;
+    for (const pg::Vec3& c : crowd.cubes) cubes.push_back(vec(c));
+    ordered_json j;
+    j["count"] = positions.size();
+    j["level2"] = std::move(level2);
+    j["positions"] = std::move(positions);
+    j["cubes"] = std::move(cubes);
+    return j;
 }
 
 }  // namespace
 
 ordered_json levelReport(int level) {
-    // A clean engine on a store that lives in memory only, holding just the level.
-    pg::Engine::shutdown();
-    game::openStoresAtLevel(level);
-    pg::Screen::setSize(540, 960);
-    game::startGame();
-
-    // The opening of the first frame: the scene load (creation steps), then the
-    // first-frame steps, and nothing after them.
-    pg::SceneManager::applyPendingLoad();
+    const game::LevelPlan plan = game::planLevel(level);
+    const game::LevelCatalogue& catalogue = game::levelCatalogue();
     ordered_json j;
     j["level"] = level;
-    if (pg::Scene* scene = pg::SceneManager::activeScene()) {
-        pg::Time::beginFrame(1.0f / 60.0f);
-        scene->runStarts();
-        auto* gen = findBehaviour<game::PathGenerator>(*scene);
-        auto* m = findBehaviour<game::LevelDresser>(*scene);
-        if (m) {
-            j["theme"] = game::themeName(m->theme);
-            j["skyColorIndex"] = nullptr;
-            if (m->skyMat)
-                for (std::size_t i = 0; i < m->skyColours.size(); ++i)
-                    if (m->skyColours[i] == m->skyMat->color) {
-                        j["skyColorIndex"] = static_cast<int>(i);
-                        break;
-                    }
-        }
-        j["path"] = describePath(gen);
-        if (m) {
-            describeDressing(*m, j);
-            describeDiamonds(*m, j);
-        }
-        j["crowd"] = describeCrowd(*scene);
-    }
-
-    pg::Engine::shutdown();
-    game::closeStores();
+    j["theme"] = game::themeName(plan.theme);
+    j["skyColorIndex"] = nullptr;
+    if (plan.skyColourIndex && *plan.skyColourIndex >= 0 &&
+        static_cast<std::size_t>(*plan.skyColourIndex) < catalogue.skyColours.size())
+        j["skyColorIndex"] = *plan.skyColourIndex;
+    j["path"] = describePath(plan);
+    describeDressing(plan, j);
+    j["diamonds"] = ordered_json::array();
+    for (const pg::Vec3& d : plan.diamonds) j["diamonds"].push_back(vec(d));
+    j["endDiamond"] = vec(plan.endDiamond);
+    j["crowd"] = describeCrowd(plan.crowd);
     return j;
 }
 

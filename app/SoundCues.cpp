@@ -6,10 +6,19 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/UIInput.h"
 
 namespace app {
 
+void SoundCues::startMusic() {
+    audio_.playLoop(sounds_.music, kMusicVolume);
+}
+
 void SoundCues::afterFrame() {
+    if (pg::UIInput::clicks() != clicks_) {
+        clicks_ = pg::UIInput::clicks();
+        audio_.play(sounds_.click, 0.7f, 1.0f);
+    }
     const game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
     if (!gm) return;
     if (gm->gameObject()->id() != manager_) {  // a new run: its first frame plays nothing

@@ -7,6 +7,7 @@
 
 #include "app/GameSounds.h"
 #include "game/flow/RunEvents.h"
+#include "platform/engine/UIInput.h"
 
 namespace app {
 
@@ -16,8 +17,11 @@ class SoundCues {
     explicit SoundCues(pg::audio::Audio& audio)
         : audio_(audio), sounds_(GameSounds::registerWith(audio)) {}
     // Call after every engine frame (each step of a slow frame too): it reads that frame's
-    // events.
+    // events, and plays a click for each press a button took.
     void afterFrame();
+    // Starts the background music, which loops for as long as the audio lives.
+    void startMusic();
+    static constexpr float kMusicVolume = 0.35f;
 
     struct Cue {
         pg::audio::SoundId sound;
@@ -37,6 +41,7 @@ class SoundCues {
     pg::audio::Audio& audio_;
     GameSounds sounds_;
     std::uint64_t manager_ = 0;  // object id: addresses are reused across runs
+    std::uint64_t clicks_ = pg::UIInput::clicks();  // button presses heard so far
     double lastSwallow_ = -1.0e9;
     int swallowStreak_ = 0;
 };

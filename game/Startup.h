@@ -1,7 +1,7 @@
 #pragma once
-// The game's one start-up sequence, shared by the program, the level inspector, the
-// benchmarks and the tests: the stores, then the registration of the entity systems and
-// scenes, the entity world "Default World" and the scene "GameScene".
+// The game's one start-up sequence, shared by the program, the benchmarks and the tests:
+// the stores, then the registration of the entity systems and scenes, the entity world
+// "Default World" and the scene "GameScene".
 #include <string>
 
 namespace game {
@@ -15,7 +15,7 @@ inline constexpr const char* kDefaultWorldName = "Default World";
 // before are closed first (their pending writes written).
 void openStores(const std::string& dataDir);
 // Stores in memory only holding nothing but `level` as the current level: a level played
-// from a clean slate, as the inspector, the benchmarks and the tests play it.
+// from a clean slate, as the benchmarks and the tests play it.
 void openStoresAtLevel(int level);
 void closeStores();
 

@@ -40,6 +40,7 @@ void buildGameScene(pg::Scene& scene) {
     buildHoleContent(ctx);
     buildCrowdContent(ctx);
     buildMetaContent(ctx);
+    buildPauseContent(ctx);
 }
 
 void registerGame() {

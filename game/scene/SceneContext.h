@@ -42,6 +42,7 @@ void buildLevelContent(SceneContext& ctx);  // path, themes, slabs, diamonds
 void buildHoleContent(SceneContext& ctx);   // ball, follower, hole, grounds
 void buildCrowdContent(SceneContext& ctx);  // spawner, figure manager, figures
 void buildMetaContent(SceneContext& ctx);   // shop, reward, developer aids, start of play
+void buildPauseContent(SceneContext& ctx);  // pause button and panel
 
 // Registers the entity systems of every default world, in simulation-group order, and
 // the scene. Call once at start-up.

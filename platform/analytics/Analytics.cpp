@@ -50,7 +50,7 @@ void Analytics::initialize() {
     Outbox& o = outbox();
     if (o.initialized) return;
     o.initialized = true;
-    // Without a folder (tests, level inspector) events are only kept in `recent`.
+    // Without a folder (tests, benchmarks) events are only kept in `recent`.
     if (o.dir.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(o.dir, ec);

@@ -12,7 +12,7 @@ enum class ProgressionStatus { Start, Complete, Fail };
 
 class Analytics {
 public:
-    // Where the outbox lives; "" keeps events in memory only (tests, level inspector).
+    // Where the outbox lives; "" keeps events in memory only (tests, benchmarks).
     static void configure(const std::string& dataDir);
     static void initialize();
     static bool isInitialized();

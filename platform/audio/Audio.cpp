@@ -70,6 +70,20 @@ std::vector<float> Audio::synthesise(std::span<const Tone> tones) {
     return o;
 }
 
+std::vector<float> Audio::synthesiseLoop(std::span<const Tone> tones, float seconds) {
+    const auto length = static_cast<std::size_t>(std::max(0.0f, seconds) * sampleRate);
+    if (length == 0) return {};
+    std::vector<float> rung;
+    for (const Tone& t : tones) addTone(rung, t);
+    std::vector<float> o(length, 0.0f);
+    for (std::size_t i = 0; i < rung.size(); ++i) o[i % length] += rung[i];
+    float peak = 0.0f;
+    for (float v : o) peak = std::max(peak, std::fabs(v));
+    if (peak > 0.9f)
+        for (float& v : o) v *= 0.9f / peak;
+    return o;
+}
+
 Audio::Audio() = default;
 
 SoundId Audio::registerSound(std::vector<float> samples) {
@@ -128,13 +142,34 @@ void Audio::play(SoundId id, float volume, float pitch) {
     SDL_UnlockAudioDevice(device_);
 }
 
-void Audio::setMuted(bool m) {
-    muted_ = m;
-    if (m && device_) {
-        SDL_LockAudioDevice(device_);
-        voices_.clear();
-        SDL_UnlockAudioDevice(device_);
+void Audio::playLoop(SoundId id, float volume) {
+    const std::vector<float>& clip = samples(id);
+    if (clip.size() < 2) return;
+    const Voice loop{&clip, 0.0, 1.0f, std::clamp(volume, 0.0f, 1.0f)};
+    if (!device_) {
+        loop_ = loop;
+        return;
     }
+    SDL_LockAudioDevice(device_);
+    loop_ = loop;
+    SDL_UnlockAudioDevice(device_);
+}
+
+void Audio::stopLoop() {
+    if (device_) SDL_LockAudioDevice(device_);
+    loop_.clip = nullptr;
+    if (device_) SDL_UnlockAudioDevice(device_);
+}
+
+void Audio::setMuted(bool m) {
+    if (!device_) {
+        muted_ = m;
+        return;
+    }
+    SDL_LockAudioDevice(device_);
+    muted_ = m;
+    if (m) voices_.clear();
+    SDL_UnlockAudioDevice(device_);
 }
 
 void Audio::callback(void* user, Uint8* stream, int len) {
@@ -158,6 +193,15 @@ void Audio::mix(float* out, int frames) {
         }
     }
     std::erase_if(voices_, [](const Voice& v) { return v.position + 1.0 >= v.clip->size(); });
+    if (loop_.clip && !muted_) {
+        const std::vector<float>& c = *loop_.clip;
+        std::size_t idx = static_cast<std::size_t>(loop_.position) % c.size();
+        for (int i = 0; i < frames; ++i) {
+            out[i] += loop_.volume * c[idx];
+            if (++idx == c.size()) idx = 0;
+        }
+        loop_.position = static_cast<double>(idx);
+    }
     for (int i = 0; i < frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 

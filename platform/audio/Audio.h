@@ -39,6 +39,10 @@ class Audio {
     // The tones mixed into mono float samples at `sampleRate`, scaled down to a peak of 0.9
     // when louder (never up).
     static std::vector<float> synthesise(std::span<const Tone> tones);
+    // The tones mixed into a loop exactly `seconds` long: whatever rings past the end is
+    // folded back onto the start, so the loop repeats without a seam as long as each tone
+    // is shorter than the loop. Scaled down to a peak of 0.9 like `synthesise`.
+    static std::vector<float> synthesiseLoop(std::span<const Tone> tones, float seconds);
 
     // Keeps `samples` (mono float at `sampleRate`) for as long as this object lives. Works
     // whether the device is open or not.
@@ -54,6 +58,12 @@ class Audio {
     // Starts a sound at `volume` (0..1), its pitch scaled by `pitch`. An unknown id plays
     // nothing.
     void play(SoundId id, float volume = 1.0f, float pitch = 1.0f);
+    // Plays a registered sound over and over at `volume`, in place of the loop playing
+    // before (one loop at a time: the background music). Muting silences it; it goes on
+    // where it was when the sound comes back.
+    void playLoop(SoundId id, float volume);
+    void stopLoop();
+    bool loopPlaying() const { return loop_.clip != nullptr; }
     void setMuted(bool m);
     bool muted() const { return muted_; }
 
@@ -72,6 +82,7 @@ class Audio {
     // Each clip stays at one address while voices point at it.
     std::vector<std::unique_ptr<const std::vector<float>>> clips_;
     std::vector<Voice> voices_;  // guarded by the device lock
+    Voice loop_{nullptr, 0.0, 1.0f, 0.0f};  // guarded by the device lock
 };
 
 }  // namespace pg::audio

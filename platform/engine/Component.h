@@ -7,10 +7,10 @@ namespace pg {
 class GameObject;
 class Transform;
 
-// What the renderer draws a component as. The render components (Render.h) name theirs when
-// constructed; every other component is `None`. An object keeps its first component of each
+// What the renderer draws a component as. The render components (Render.h) and the
+// interface's rectangle (UI.h) name theirs when constructed; every other component is `None`. An object keeps its first component of each
 // role (GameObject::renderParts), so the renderer never asks a component for its type.
-enum class RenderRole : std::uint8_t { None, Mesh, Cutout, Particles, Trail };
+enum class RenderRole : std::uint8_t { None, Mesh, Cutout, Particles, Trail, Label, Widget };
 
 // A piece of a scene object. Components are copied when a template is instantiated: the
 // copy constructor is the copy, so a component that refers to objects inside its own

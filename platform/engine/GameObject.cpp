@@ -2,6 +2,7 @@
 
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/UI.h"
 
 namespace pg {
 
@@ -57,6 +58,12 @@ void GameObject::attach(std::unique_ptr<Component> c) {
             break;
         case RenderRole::Trail:
             if (!renderParts_.trail) renderParts_.trail = static_cast<TrailRenderer*>(&ref);
+            break;
+        case RenderRole::Label:
+            if (!renderParts_.label) renderParts_.label = static_cast<TextMesh*>(&ref);
+            break;
+        case RenderRole::Widget:
+            if (!renderParts_.widget) renderParts_.widget = static_cast<UIRect*>(&ref);
             break;
     }
     if (scene_) scene_->registerComponent(*this, ref);

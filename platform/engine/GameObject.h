@@ -17,6 +17,8 @@ class MeshRenderer;
 class StencilCutout;
 class ParticleEffect;
 class TrailRenderer;
+class TextMesh;
+class UIRect;
 
 // An object's first component of each render role, kept as components are attached
 // (components are never removed). All null: nothing of the object is drawn.
@@ -25,6 +27,9 @@ struct RenderParts {
     StencilCutout* cutout = nullptr;
     ParticleEffect* particles = nullptr;
     TrailRenderer* trail = nullptr;
+    TextMesh* label = nullptr;   // drawn by the interface pass
+    UIRect* widget = nullptr;    // an interface widget
+    // Something for the 3D pass.
     bool any() const { return mesh || cutout || particles || trail; }
 };
 

@@ -66,6 +66,7 @@ public:
 // Text in the 3D world, facing the camera (floating score labels).
 class TextMesh : public ComponentT<TextMesh> {
 public:
+    TextMesh() : ComponentT(RenderRole::Label) {}
     std::string text;
     Color color{1.0f};
     float characterSize = 1.0f;  // world height of a line at scale 1

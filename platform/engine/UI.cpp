@@ -18,7 +18,7 @@ Vec2 CanvasScaler::toScreen(Vec2 p) {
 }
 
 ScreenRect CanvasScaler::rectOf(const GameObject& obj) {
-    const auto* rect = obj.getComponent<UIRect>();
+    const UIRect* rect = obj.renderParts().widget;
     Vec3 scale3 = obj.transform().lossyScale();
     Vec2 size = rect ? rect->size * Vec2(scale3) : Vec2(0.0f);
     Vec2 centre = Vec2(obj.transform().position());
@@ -41,18 +41,18 @@ namespace {
 
 bool hasWidgetParent(const GameObject& o) {
     for (const Transform* t = o.transform().parent(); t; t = t->parent())
-        if (t->gameObject()->getComponent<UIRect>()) return true;
+        if (t->gameObject()->renderParts().widget) return true;
     return false;
 }
 
 void appendTree(GameObject& o, std::vector<GameObject*>& out) {
     if (!o.activeSelf() || o.isDestroyed()) return;
-    if (o.getComponent<UIRect>()) out.push_back(&o);
+    if (o.renderParts().widget) out.push_back(&o);
     std::vector<GameObject*> kids;
     for (Transform* c : o.transform().children()) kids.push_back(c->gameObject());
     std::stable_sort(kids.begin(), kids.end(), [](GameObject* a, GameObject* b) {
-        auto* ra = a->getComponent<UIRect>();
-        auto* rb = b->getComponent<UIRect>();
+        const UIRect* ra = a->renderParts().widget;
+        const UIRect* rb = b->renderParts().widget;
         return (ra ? ra->order : 0) < (rb ? rb->order : 0);
     });
     for (GameObject* k : kids) appendTree(*k, out);
@@ -64,11 +64,11 @@ void collectWidgets(const Scene& scene, std::vector<GameObject*>& out) {
     out.clear();
     std::vector<GameObject*> roots;
     scene.forEachObject([&](GameObject& o) {
-        if (o.getComponent<UIRect>() && o.activeInHierarchy() && !hasWidgetParent(o))
+        if (o.renderParts().widget && o.activeInHierarchy() && !hasWidgetParent(o))
             roots.push_back(&o);
     });
     std::stable_sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) {
-        return a->getComponent<UIRect>()->order < b->getComponent<UIRect>()->order;
+        return a->renderParts().widget->order < b->renderParts().widget->order;
     });
     for (GameObject* r : roots) appendTree(*r, out);
 }

@@ -18,6 +18,7 @@ struct Canvas {
 
 class UIRect : public ComponentT<UIRect> {
 public:
+    UIRect() : ComponentT(RenderRole::Widget) {}
     Vec2 size{100.0f, 40.0f};
     int order = 0;  // draw order among siblings
 };

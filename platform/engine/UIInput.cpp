@@ -26,8 +26,13 @@ bool contains(const GameObject& obj, Vec2 p) {
     if (!rect) return false;
     const Vec3 c = obj.transform().position();
     const Vec3 s = obj.transform().lossyScale();
-    const Vec2 half(rect->size.x * std::abs(s.x) * 0.5f, rect->size.y * std::abs(s.y) * 0.5f);
-    return std::abs(p.x - c.x) <= half.x && std::abs(p.y - c.y) <= half.y;
+    const Vec2 size(rect->size.x * std::abs(s.x), rect->size.y * std::abs(s.y));
+    // As drawn (`CanvasScaler::rectOf`): a widget as large as the canvas on an axis covers
+    // the whole screen on that axis, beyond the canvas too.
+    const bool wholeWidth = size.x >= Canvas::width - 0.5f;
+    const bool wholeHeight = size.y >= Canvas::height - 0.5f;
+    return (wholeWidth || std::abs(p.x - c.x) <= size.x * 0.5f) &&
+           (wholeHeight || std::abs(p.y - c.y) <= size.y * 0.5f);
 }
 
 // Visits the active tree in draw order: parents before children, siblings by their
@@ -63,6 +68,7 @@ void UIInput::dispatch(Scene& scene) {
             CanvasFit::forScreen(Screen::width(), Screen::height()).toCanvas(s.pointerPosition);
         if (UIButton* b = buttonAt(scene, p)) {
             pressOwned_ = true;
+            if (b->onClick) ++clicks_;
             Input::consumePointer();
             // A copy: the click may destroy the button.
             if (auto fn = b->onClick) fn();

@@ -4,6 +4,8 @@
 // positions map back through the same fit. A press that lands on an active, interactable
 // button is the button's: its `onClick` runs in the frame of the press, and the game does
 // not see that press (nor the pointer held after it) until the pointer is released.
+#include <cstdint>
+
 #include "platform/engine/Math.h"
 
 namespace pg {
@@ -28,9 +30,14 @@ public:
     // button under it and hides the pointer from the game while that press lasts.
     static void dispatch(Scene& scene);
     static void reset() { pressOwned_ = false; }
+    // Presses taken by buttons with an action since the program started: the sound layer
+    // plays a click for each new one, so no button needs a sound call of its own. A button
+    // without an action (a shade that only keeps presses from the game) is silent.
+    static std::uint64_t clicks() { return clicks_; }
 
 private:
     static inline bool pressOwned_ = false;
+    static inline std::uint64_t clicks_ = 0;
 };
 
 }  // namespace pg

@@ -23,7 +23,7 @@ public:
     // Returns whether writes will reach the file. A data folder that cannot be made is the
     // caller's to report (the store says nothing more about it).
     static bool open(const std::string& dataDir);
-    // A store that lives in memory only (level inspector, tests).
+    // A store that lives in memory only (benchmarks, tests).
     static void openInMemory();
     // Writes what is still pending, then forgets every key.
     static void close();

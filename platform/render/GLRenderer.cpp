@@ -791,6 +791,7 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
         glBlitFramebuffer(0, 0, rw, rh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
                           fullSize ? GL_NEAREST : GL_LINEAR);
     }
+    if (softwareRasteriser) glFlush();  // the 3D image is finished while the interface is laid out
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, dw, dh);
     Clock::time_point t2 = t1;
@@ -863,6 +864,9 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
     drawOpenings(at.discs);
     drawOpaque();
     drawInsides();
+    // A software rasteriser starts on what it has been given only when flushed: its
+    // threads fill the opaque scene while this one prepares the rest of the frame.
+    if (softwareRasteriser) glFlush();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -371,7 +371,7 @@ void UIPass::drawLabels(Scene& scene, const Camera& camera) {
     const float h = static_cast<float>(Screen::height());
     const float tanHalf = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
     scene.forEachObject([&](GameObject& o) {
-        auto* t = o.getComponent<TextMesh>();
+        const TextMesh* t = o.renderParts().label;
         if (!t || t->text.empty() || !o.activeInHierarchy()) return;
         // A label rising out of the pit pops up from the street: below it, the ground
         // would hide it.

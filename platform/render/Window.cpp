@@ -167,8 +167,14 @@ void WindowInput::poll(InputState& state) {
                 state.quitRequested = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) state.focusLost = true;
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) state.focusGained = true;
+                // A minimised window counts as one without focus: not every window manager
+                // takes the focus away when it minimises.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    state.focusLost = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    state.focusGained = true;
                 break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) {

@@ -9,6 +9,7 @@
 
 #include "app/LevelDump.h"
 #include "game/level/SeededRandom.h"
+#include "platform/prefs/PlayerPrefs.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -39,21 +40,46 @@ TEST(LevelDump, ParsesOnlyWholeLevelNumbers) {
         EXPECT_FALSE(app::parseLevelNumber(bad).has_value()) << bad;
 }
 
-TEST(LevelDump, ProgramPrintsOneDocumentTwiceTheSameAndLeavesSavesAlone) {
+// The dump is the level's plan: it opens no store, so a data directory that cannot even be
+// made changes nothing, and the one it could use stays empty.
+TEST(LevelDump, ProgramPrintsOneDocumentTwiceTheSameWithoutAStore) {
     fs::path home = fs::temp_directory_path() / ("pg-dump-" + std::to_string(::getpid()));
     fs::remove_all(home);
     fs::create_directories(home);
+    const fs::path blocker =
+        fs::temp_directory_path() / ("pg-dump-file-" + std::to_string(::getpid()));
+    {
+        std::FILE* f = std::fopen(blocker.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    const std::string unusable = " --data-dir " + (blocker / "saves").string();
     std::string env = "HOME=" + home.string() + " XDG_DATA_HOME=" + (home / "data").string();
     for (int level : {1, 4, 12}) {
         Output a = runProgram("--dump-level " + std::to_string(level), env);
         Output b = runProgram("--dump-level " + std::to_string(level), env);
+        Output c = runProgram("--dump-level " + std::to_string(level) + unusable, env);
         ASSERT_EQ(a.exitCode, 0) << a.out;
         EXPECT_EQ(a.out, b.out);
+        EXPECT_EQ(c.exitCode, 0) << c.out;
+        EXPECT_EQ(a.out, c.out);
         auto j = ordered_json::parse(a.out);
         EXPECT_EQ(j["level"], level);
     }
     EXPECT_TRUE(fs::is_empty(home)) << "the inspector wrote into the data directory";
     fs::remove_all(home);
+    fs::remove(blocker);
+}
+
+// In process, the report leaves the caller's store as it was.
+TEST(LevelDump, ReportLeavesTheOpenStoreAlone) {
+    pg::PlayerPrefs::openInMemory();
+    pg::PlayerPrefs::setInt("CurrentLevelIndex", 9);
+    ordered_json j = app::levelReport(3);
+    EXPECT_EQ(j["level"], 3);
+    EXPECT_EQ(j["theme"], "CHINA");
+    ASSERT_TRUE(pg::PlayerPrefs::isOpen());
+    EXPECT_EQ(pg::PlayerPrefs::getInt("CurrentLevelIndex"), 9);
 }
 
 TEST(LevelDump, BadLevelArgumentsExitWithTwoAndSaySo) {

@@ -1,19 +1,28 @@
-// The level's scene content in the real "GameScene": the path covers the street line on
-// every level, the diamonds carry their kinds, and the grounds keep what they must.
+// The level's scene content in the real "GameScene": it is built as its plan says, the path
+// covers the street line on every level, the diamonds carry their kinds, and the grounds
+// keep what they must.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "game/crowd/Components.h"
+#include "game/crowd/CrowdSpawner.h"
+#include "game/crowd/FigureManager.h"
 #include "game/crowd/Swallowable.h"
 #include "game/flow/GameManager.h"
 #include "game/level/LevelDresser.h"
-#include "game/level/PathGenerator.h"
 #include "game/level/LevelLayout.h"
+#include "game/level/PathGenerator.h"
 #include "game/scene/LevelCatalogue.h"
 #include "game/scene/LevelModels.h"
 #include "game/scene/SceneContext.h"
+#include "platform/ecs/World.h"
 #include "platform/engine/Render.h"
+#include "platform/engine/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -42,6 +51,146 @@ struct LevelScene {
     game::PathGenerator* gen = nullptr;
     game::LevelDresser* lines = nullptr;
 };
+
+// The scene as the first frame opens: loaded, with every creation and start step run and
+// nothing after them (the crowd has not moved, no diamond has fallen).
+struct OpenedLevel {
+    explicit OpenedLevel(int level) {
+        pg::PlayerPrefs::openInMemory();
+        pg::PlayerPrefs::setInt("CurrentLevelIndex", level);
+        pg::SceneManager::applyPendingLoad();
+        pg::Time::beginFrame(1.0f / 60.0f);
+        harness.scene().runStarts();
+        gen = find<game::PathGenerator>(harness.scene());
+        lines = find<game::LevelDresser>(harness.scene());
+        spawner = find<game::CrowdSpawner>(harness.scene());
+    }
+    testing_support::Harness harness;
+    game::PathGenerator* gen = nullptr;
+    game::LevelDresser* lines = nullptr;
+    game::CrowdSpawner* spawner = nullptr;
+};
+
+std::string cloneOf(const pg::GameObject* t) {
+    return t->name() + "(Clone)";
+}
+
+// The children of `parent` that are copies of templates in `list`, with their indices.
+std::vector<std::pair<int, pg::Transform*>> copiesOf(const pg::GameObject* parent,
+                                                     const std::vector<pg::GameObject*>& list) {
+    std::vector<std::pair<int, pg::Transform*>> out;
+    for (pg::Transform* c : parent->transform().children())
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (c->gameObject()->name() == cloneOf(list[i]))
+                out.push_back({static_cast<int>(i), c});
+    return out;
+}
+
+// The world heading of `t` against a turn of `degrees` about the vertical.
+void expectHeading(const pg::Transform& t, float degrees) {
+    const pg::Vec3 f = t.rotation() * pg::Vec3(0.0f, 0.0f, 1.0f);
+    const float a = glm::radians(degrees);
+    EXPECT_NEAR(f.x, std::sin(a), 1e-5f);
+    EXPECT_NEAR(f.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(f.z, std::cos(a), 1e-5f);
+}
+
+void expectProps(const pg::GameObject* slab, const std::vector<pg::GameObject*>& templates,
+                 const std::vector<game::PlannedProp>& props) {
+    const auto copies = copiesOf(slab, templates);
+    ASSERT_EQ(copies.size(), props.size());
+    for (std::size_t i = 0; i < props.size(); ++i) {
+        const auto& [index, t] = copies[i];
+        EXPECT_EQ(index, props[i].templateIndex) << i;
+        EXPECT_EQ(t->localPosition(), props[i].position) << i;
+        if (props[i].scale) {
+            EXPECT_EQ(t->localScale(), pg::Vec3(*props[i].scale)) << i;
+        }
+        expectHeading(*t, props[i].angle.value_or(0.0f));
+    }
+}
+
+// Everything the plan decides is what the scene shows, read back from the scene itself:
+// level 1 (undressed), one level of each theme, and a level far on.
+TEST(LevelContent, TheSceneIsBuiltAsPlanned) {
+    for (int level : {1, 2, 3, 4, 5, 6, 1187}) {
+        SCOPED_TRACE(level);
+        OpenedLevel s(level);
+        ASSERT_NE(s.gen, nullptr);
+        ASSERT_NE(s.lines, nullptr);
+        ASSERT_NE(s.spawner, nullptr);
+        const game::LevelPlan plan = game::planLevel(level);
+        EXPECT_EQ(s.lines->theme, plan.theme);
+
+        const std::vector<pg::Transform*>& pieces = s.gen->transform().children();
+        ASSERT_EQ(pieces.size(), plan.path.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(pieces[i]->gameObject()->name(), cloneOf(s.gen->templateOf(plan.path[i])));
+            EXPECT_EQ(pieces[i]->localPosition(), plan.path[i].position) << i;
+        }
+
+        ASSERT_TRUE(plan.skyColourIndex.has_value());
+        EXPECT_EQ(s.lines->skyMat->color,
+                  s.lines->skyColours.at(static_cast<std::size_t>(*plan.skyColourIndex)));
+
+        pg::GameObject* slabs[3] = {s.lines->slab1, s.lines->slab2, s.lines->slab3};
+        EXPECT_EQ(plan.dressed, level >= 2);
+        if (plan.dressed) {
+            ASSERT_TRUE(plan.groundMaterialIndex.has_value());
+            const pg::MaterialPtr ground = s.lines->themeGroundMaterials().at(
+                static_cast<std::size_t>(*plan.groundMaterialIndex));
+            for (pg::GameObject* g : s.lines->groundRendererElements)
+                EXPECT_EQ(g->getComponent<pg::MeshRenderer>()->materials.at(0), ground);
+            EXPECT_EQ(s.lines->street->activeSelf(), plan.cityStreet);
+            EXPECT_EQ(s.lines->streetWestern->activeSelf(), plan.westernStreet);
+        }
+        std::size_t b = 0;
+        for (int slab = 0; slab < 3; ++slab)
+            for (const auto& [index, t] : copiesOf(slabs[slab], s.lines->themeBuildings())) {
+                ASSERT_LT(b, plan.buildings.size());
+                const game::PlannedBuilding& p = plan.buildings[b++];
+                EXPECT_EQ(p.slab, slab);
+                EXPECT_EQ(index, p.templateIndex);
+                EXPECT_EQ(t->localPosition(), p.position);
+                EXPECT_EQ(t->localScale(), p.scale);
+                expectHeading(*t, p.angle);
+            }
+        EXPECT_EQ(b, plan.buildings.size());
+        expectProps(s.lines->slab1, s.lines->japanGrass, plan.grass);
+        expectProps(s.lines->slab1, s.lines->treeJapan, plan.trees);
+        expectProps(s.lines->slab1, s.lines->themeCars(), plan.cars);
+        expectProps(s.lines->slab1, s.lines->themeRoadside(), plan.roadside);
+
+        std::vector<pg::Vec3> diamonds;
+        std::vector<pg::Vec3> ends;
+        for (pg::Transform* c : s.lines->diamsContainer->transform().children())
+            (c->gameObject()->name() == cloneOf(s.lines->diamsEnd) ? ends : diamonds)
+                .push_back(c->position());
+        EXPECT_EQ(diamonds, plan.diamonds);
+        EXPECT_EQ(ends, std::vector<pg::Vec3>{plan.endDiamond});
+
+        std::vector<pg::Vec3> crowd;
+        pg::ecs::World::defaultGameObjectInjectionWorld()
+            ->entityManager()
+            .createQuery<game::CharacterTag, pg::ecs::Translation>()
+            .forEach<pg::ecs::Translation>(
+                [&](pg::ecs::Entity, pg::ecs::Translation& t) { crowd.push_back(t.value); });
+        ASSERT_EQ(crowd.size(), plan.crowd.characters.size());
+        for (std::size_t i = 0; i < crowd.size(); ++i)
+            ASSERT_EQ(crowd[i], plan.crowd.characters[i].position) << i;
+        std::vector<int> level2;
+        const auto& figures = game::FigureManager::figures;
+        for (std::size_t i = 0; i < figures.size(); ++i)
+            if (figures[i].get() && figures[i]->name() == "PnjLvl2(Clone)")
+                level2.push_back(static_cast<int>(i));
+        EXPECT_EQ(level2, plan.crowd.level2Figures);
+        std::vector<pg::Vec3> cubes;
+        s.harness.scene().forEachObject([&](pg::GameObject& o) {
+            if (o.name() == cloneOf(s.spawner->propCube)) cubes.push_back(o.transform().position());
+        });
+        EXPECT_EQ(cubes, plan.crowd.cubes);
+    }
+}
 
 TEST(LevelContent, PathTemplatesFollowTheCatalogue) {
     LevelScene s(1);
@@ -98,8 +247,10 @@ TEST(LevelContent, DiamondKindsDecideWhatOutlivesTheFirstFrame) {
     for (int level : {1, 3, 8}) {
         LevelScene s(level);
         ASSERT_NE(s.lines, nullptr);
-        EXPECT_EQ(s.lines->diams->getComponent<game::Swallowable>()->type, game::ScoreKind::Diamond);
-        EXPECT_EQ(s.lines->diamsEnd->getComponent<game::Swallowable>()->type, game::ScoreKind::BonusPrize);
+        EXPECT_EQ(s.lines->diams->getComponent<game::Swallowable>()->type,
+                  game::ScoreKind::Diamond);
+        EXPECT_EQ(s.lines->diamsEnd->getComponent<game::Swallowable>()->type,
+                  game::ScoreKind::BonusPrize);
         std::size_t line = 0, end = 0;
         for (pg::Transform* c : s.lines->diamsContainer->transform().children()) {
             auto* other = c->gameObject()->getComponent<game::Swallowable>();

@@ -128,4 +128,40 @@ TEST(Audio, AFailedDeviceOpenWritesNothingToStderr) {
     EXPECT_EQ(written.str(), "");
 }
 
+// A loop is exactly as long as asked, and whatever rings past its end is folded onto its
+// start: played over and over it sounds as the tones would, with no seam where it wraps.
+TEST(Audio, ALoopFoldsItsTailOntoItsStartAndWrapsWithoutASeam) {
+    const float seconds = 0.5f;
+    // One tone rings over the end; a long plain sine would break at the wrap if it were cut.
+    const Tone tones[] = {{0.1f, 0.3f, 300.0f, 300.0f, 0.3f, 2.0f, 0.0f},
+                          {0.35f, 0.4f, 523.0f, 523.0f, 0.3f, 3.0f, 0.2f}};
+    const std::vector<float> loop = Audio::synthesiseLoop(tones, seconds);
+    const std::vector<float> flat = Audio::synthesise(tones);
+    const auto n = static_cast<std::size_t>(seconds * Audio::sampleRate);
+    ASSERT_EQ(loop.size(), n);
+    ASSERT_GT(flat.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float folded = flat[i] + (i + n < flat.size() ? flat[i + n] : 0.0f);
+        ASSERT_NEAR(loop[i], folded, 1e-6f) << i;
+    }
+    // Across the wrap the signal moves no more than between any two neighbours inside.
+    float largestStep = 0.0f;
+    for (std::size_t i = 1; i < n; ++i) largestStep = std::max(largestStep, std::fabs(loop[i] - loop[i - 1]));
+    EXPECT_LE(std::fabs(loop.front() - loop.back()), largestStep);
+    EXPECT_GT(std::fabs(loop[0]), 1e-3f) << "the tail reaches the start";
+    EXPECT_TRUE(Audio::synthesiseLoop(tones, 0.0f).empty());
+
+    // The loop plays whether a device is open or not, and stops when asked.
+    Audio audio;
+    EXPECT_FALSE(audio.loopPlaying());
+    audio.playLoop(SoundId::None, 0.5f);
+    EXPECT_FALSE(audio.loopPlaying()) << "nothing to loop";
+    audio.playLoop(audio.registerSound(loop), 0.5f);
+    EXPECT_TRUE(audio.loopPlaying());
+    audio.setMuted(true);
+    EXPECT_TRUE(audio.loopPlaying()) << "muting silences the loop, it goes on after";
+    audio.stopLoop();
+    EXPECT_FALSE(audio.loopPlaying());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -125,6 +126,37 @@ TEST(UIInput, PointerMapsThroughTheFitOnLargerScreens) {
         b.frames(2);
         ASSERT_EQ(b.clicks.size(), 1u);
         EXPECT_EQ(b.clicks[0], "Back");
+    }
+    pg::Screen::setSize(540, 960);
+}
+
+// A widget as large as the canvas is drawn over the whole screen, so it takes presses
+// there too: a shade over a wide window keeps every press from the game, beyond the
+// canvas as well. Only presses on buttons with an action count as clicks.
+TEST(UIInput, AFullCanvasButtonTakesPressesOverTheWholeScreen) {
+    pg::Screen::setSize(1400, 960);  // the canvas at scale 1, 430 px from either side
+    {
+        ButtonScene b;
+        b.frames(1);
+        pg::GameObject* shade = pg::SceneManager::activeScene()->createObject("Shade");
+        shade->transform().setPosition(pg::Vec3(270, 480, 0));
+        shade->addComponent<pg::UIRect>()->size = pg::Vec2(540, 960);
+        shade->getComponent<pg::UIRect>()->order = 10;
+        shade->addComponent<pg::UIButton>();  // no action: only keeps presses
+        const std::uint64_t before = pg::UIInput::clicks();
+        for (pg::Vec2 at : {pg::Vec2(20, 480), pg::Vec2(1380, 900), pg::Vec2(700, 480)}) {
+            SCOPED_TRACE(at.x);
+            b.input.tap(at);
+            b.frames(2);
+            EXPECT_EQ(PointerProbe::downs[PointerProbe::downs.size() - 2], 0);
+        }
+        EXPECT_TRUE(b.clicks.empty());
+        EXPECT_EQ(pg::UIInput::clicks(), before);
+        shade->setActive(false);
+        b.input.tap({700, 480});  // the canvas centre: the button with an action
+        b.frames(2);
+        ASSERT_EQ(b.clicks.size(), 1u);
+        EXPECT_EQ(pg::UIInput::clicks(), before + 1);
     }
     pg::Screen::setSize(540, 960);
 }
