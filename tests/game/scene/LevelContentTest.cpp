@@ -65,7 +65,7 @@ struct OpenedLevel {
         lines = find<game::LevelDresser>(harness.scene());
         spawner = find<game::CrowdSpawner>(harness.scene());
     }
-    testing_support::Harness harness;
+    testing_support::GameHarness harness;
     game::PathGenerator* gen = nullptr;
     game::LevelDresser* lines = nullptr;
     game::CrowdSpawner* spawner = nullptr;
