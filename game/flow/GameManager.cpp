@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/Startup.h"
+#include "game/flow/Upgrades.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/social/SocialSdk.h"
@@ -73,15 +75,17 @@ void GameManager::awake() {
     run_.speedBase = 1.7f;
 
     run_.score = pg::PlayerPrefs::getInt("Score", 0);
+    run_.carriedScore = run_.score;
     run_.bestScore = pg::PlayerPrefs::getInt("BestScore", 0);
     run_.bankedDiamonds = pg::PlayerPrefs::getInt("NbDiams", 0);
-    run_.maxHoleLevel = pg::PlayerPrefs::getInt("MaxHoleLvl", 10);
+    run_.maxHoleLevel =
+        upgrades::clampSizeLevel(pg::PlayerPrefs::getInt("MaxHoleLvl", upgrades::kSizeStart));
     run_.bonusCount = pg::PlayerPrefs::getInt("NbBonus", 0);
 
     setText(links_.bigLevelText, "LEVEL " + std::to_string(run_.level));
     setText(links_.diamondsText, std::to_string(run_.bankedDiamonds));
     setText(links_.scoreText, std::to_string(run_.score));
-    setText(links_.bestScoreText, "BEST : " + std::to_string(run_.bestScore));
+    showScore();
     setText(links_.currentLevelText, std::to_string(run_.level));
     setText(links_.nextLevelText, std::to_string(nextLevelIndex(run_.level)));
 
@@ -92,7 +96,12 @@ void GameManager::awake() {
 
     run_.savedInk = pg::PlayerPrefs::getFloat("SaveencreAmount", 0.0f);
     run_.savedHoleLevel = pg::PlayerPrefs::getInt("SaveencreLvlHole", 2);
-    run_.speedLevel = static_cast<float>(pg::PlayerPrefs::getInt("SpeedLvl", 10));
+    run_.speedLevel = static_cast<float>(
+        upgrades::clampSpeedLevel(pg::PlayerPrefs::getInt("SpeedLvl", upgrades::kSpeedStart)));
+    // The size upgrade enlarges the hole the run starts with.
+    const float startFactor = upgrades::startSizeFactor(run_.maxHoleLevel);
+    run_.sizeCounter *= startFactor;
+    run_.holeSize *= startFactor;
     run_.runDiamonds = 0;
 
     // Spawn check: a playerBody entity already present means the player exists.
@@ -147,11 +156,19 @@ void GameManager::update() {
     else if (run_.holeSize < 0.12f && run_.inBonusZone)
         startCoroutine(goLevelCompletePopup());
 
+    if (run_.bonusActive && !run_.ending && pg::Input::getMouseButtonDown(0)) bonusTap();
+
     followHole();
 
     if (run_.holeSize > 0.0f) showHoleScale(run_.holeSize);
 
     changeSizeUpdate();
+
+    // A full star gauge starts the bonus phase, in the street only: past the finish the
+    // level is as good as done.
+    if (!run_.bonusActive && !run_.ending && run_.started && !run_.inBonusZone &&
+        static_cast<float>(run_.bonusCount) >= run_.bonusThreshold)
+        beginBonus();
 
     if (!run_.bonusActive && links_.bonusSlider)
         links_.bonusSlider->value = static_cast<float>(run_.bonusCount) / run_.bonusThreshold;
@@ -163,7 +180,8 @@ void GameManager::update() {
             links_.levelProgress->value = (100.0f - run_.currentDistance * 100.0f / run_.maxDistance) / 100.0f;
         if (links_.holeMask->transform().position().z > end_->transform().position().z) {
             run_.inBonusZone = true;
-            setActive(links_.bonusText, true);
+            // Not under the level-complete panel when this frame began the end.
+            if (!run_.ending) setActive(links_.bonusText, true);
         }
     }
 }
@@ -172,10 +190,36 @@ void GameManager::followHole() {
     pg::GameObject* slider = gameObject()->scene()->findWithTag("holeslider");
     if (!slider || !links_.holeMask) return;
     links_.holeMask->transform().setPosition(slider->transform().position());
-    if (pg::Camera* cam = pg::Camera::main()) {
-        pg::Transform& ct = cam->gameObject()->transform();
-        Vec3 p = ct.position();
-        ct.setPosition(Vec3(p.x, p.y, links_.holeMask->transform().position().z - 5.5f));
+    // The bonus phase's swirl turns around the hole, at the hole's size.
+    if (links_.vortexEffect && links_.vortexEffect->activeSelf()) {
+        links_.vortexEffect->transform().setPosition(slider->transform().position());
+        links_.vortexEffect->transform().setLocalScale(Vec3(std::max(run_.holeSize, 0.5f)));
+    }
+    frameHole(pg::Time::deltaTime());
+}
+
+void GameManager::frameHole(float dt) {
+    pg::Camera* cam = pg::Camera::main();
+    if (!cam || !links_.holeMask) return;
+    const Vec3 hole = links_.holeMask->transform().position();
+    const float aspect = pg::Screen::height() > 0
+                             ? static_cast<float>(pg::Screen::width()) / pg::Screen::height()
+                             : 1.0f;
+    const float bonus = run_.inBonusZone ? 1.0f
+                        : end_         ? bonusNearness(framing, end_->transform().position().z - hole.z)
+                                       : 0.0f;
+    // The opening is a circle of diameter 1 at the mask's scale: its diameter is the size.
+    stepFraming(framing_, framing, run_.holeSize, bonus, aspect, dt);
+    pg::Transform& ct = cam->gameObject()->transform();
+    const CameraPose pose = framingPose(framing, framing_, hole, ct.position().x);
+    ct.setPosition(pose.position);
+    ct.setRotation(pose.rotation);
+    pg::RenderSettings::fogStart = framing.fogStart * framing_.pullBack;
+    pg::RenderSettings::fogEnd = framing.fogEnd * framing_.pullBack;
+    if (links_.steeringView) {
+        const CameraPose street = framingPose(framing, FramingState{}, hole, ct.position().x);
+        links_.steeringView->transform().setPosition(street.position);
+        links_.steeringView->transform().setRotation(street.rotation);
     }
 }
 
@@ -193,6 +237,7 @@ void GameManager::changeSizeUpdate() {
     // next one, and a long frame may hold several ticks, so the hole shrinks at the same
     // rate whatever the frame time.
     run_.shrinkClock += pg::Time::deltaTime();
+    run_.bonusTapClock += pg::Time::deltaTime();
     while (static_cast<double>(run_.shrinkClock) > 0.1) {
         run_.sizeCounter -= shrinkStep();
         run_.shrinkClock -= kShrinkTick;
@@ -226,7 +271,7 @@ void GameManager::scoreCharacter(Vec3 position, ScoreKind kind) {
         }
     }
     run_.score = saturatingAdd(run_.score, points);
-    setText(links_.scoreText, std::to_string(run_.score));
+    showScore();
     run_.sizeCounter += 1.0f;
     if (!run_.bonusActive) run_.bonusCount = saturatingAdd(run_.bonusCount, 1);
     addEvent({RunEventKind::CharacterCaught, kind, points, 0, false, position});
@@ -275,7 +320,7 @@ void GameManager::scoreObject(Vec3 position, ScoreKind kind) {
     }
     if (text) text->text = std::to_string(points);
     run_.score = saturatingAdd(run_.score, points);
-    setText(links_.scoreText, std::to_string(run_.score));
+    showScore();
     run_.sizeCounter += grow;
     run_.runDiamonds += diamondsFound;
     addEvent({RunEventKind::ObjectScored, kind, points, 0, false, position});
@@ -297,6 +342,8 @@ pg::Routine GameManager::sizeRoutine() {
     for (;;) {
         co_await pg::nextFrame();
         updateHoleSize();
+        // The frame shows the new size: the camera keeps it within the frame's width now.
+        if (!run_.ending && !run_.gameOver) frameHole(0.0f);
     }
 }
 
@@ -311,6 +358,30 @@ void GameManager::startPulse(HoleSize::Pulse kind) {
                          [this](float size) { showHoleScale(size); });
 }
 
+void GameManager::showScore() {
+    setText(links_.scoreText, std::to_string(run_.score));
+    if (pg::UIText* best = links_.bestScoreText) {
+        // The best follows the score as soon as the score passes it, in gold.
+        const bool beaten = run_.score > run_.bestScore;
+        best->text = beaten ? "NEW BEST : " + std::to_string(run_.score)
+                            : "BEST : " + std::to_string(run_.bestScore);
+        best->color = beaten ? pg::Color(1.0f, 0.78f, 0.15f, 1.0f) : pg::Color(1, 1, 1, 0.9f);
+    }
+    // A score carried from the levels before is named as such: the start screen says how
+    // much came over, and the HUD shows what this level added to it.
+    const bool carried = run_.carriedScore > 0;
+    if (links_.levelScoreText) {
+        links_.levelScoreText->gameObject()->setActive(carried);
+        links_.levelScoreText->text =
+            "+" + std::to_string(run_.score - run_.carriedScore) + " THIS LEVEL";
+    }
+    if (links_.carriedScoreText) {
+        links_.carriedScoreText->gameObject()->setActive(carried && !run_.started);
+        links_.carriedScoreText->text =
+            "SCORE " + std::to_string(run_.carriedScore) + " CARRIED OVER";
+    }
+}
+
 void GameManager::showHoleScale(float size) {
     const Vec3 s(size);
     if (links_.holeMask) links_.holeMask->transform().setLocalScale(s);
@@ -320,6 +391,9 @@ void GameManager::showHoleScale(float size) {
 // --- End-of-level panels, bonus and restart -----------------------------------------
 
 pg::Routine GameManager::goGameOverPopup() {
+    // One end per run: an end already under way (from the frame step or the finish
+    // trigger) is not begun again.
+    if (run_.ending || run_.ended()) co_return;
     run_.ending = true;
     setActive(links_.bonusText, false);
     pg::Analytics::progressionEvent(pg::ProgressionStatus::Fail, "lvl",
@@ -347,6 +421,7 @@ pg::Routine GameManager::goGameOverPopup() {
 }
 
 pg::Routine GameManager::goLevelCompletePopup() {
+    if (run_.ending || run_.ended()) co_return;
     setActive(links_.bonusText, false);
     setText(links_.runDiamondsText, "+" + std::to_string(run_.runDiamonds));
     run_.ending = true;
@@ -363,6 +438,10 @@ pg::Routine GameManager::goLevelCompletePopup() {
         pg::PlayerPrefs::setFloat("SaveencreAmount", ink_ ? ink_->amount : 0.0f);
         pg::PlayerPrefs::setInt("SaveencreLvlHole", ink_ ? ink_->holeLevel : 2);
         pg::PlayerPrefs::setInt("NbBonus", run_.bonusCount);
+        if (run_.score > run_.bestScore) {
+            run_.bestScore = run_.score;
+            pg::PlayerPrefs::setInt("BestScore", run_.score);
+        }
         batch.commit();
     }
     setActive(links_.firework, true);
@@ -389,6 +468,21 @@ pg::Routine GameManager::startBonus() {
     setActive(links_.vortexEffect, false);
     if (links_.bonusIcon) links_.bonusIcon->color = rgb255(53, 0, 108);
     addEvent({RunEventKind::BonusEnded, ScoreKind::Object, 0, 0, false, Vec3(0.0f)});
+}
+
+void GameManager::beginBonus() {
+    run_.bonusActive = true;
+    // The gauge is spent now: a level that ends inside the phase saves it empty.
+    run_.bonusCount = 0;
+    run_.sizeCounter *= HoleSize::growFactor(run_.holeSize);
+    startPulse(HoleSize::Pulse::Grow);
+    startCoroutine(startBonus());
+}
+
+void GameManager::bonusTap() {
+    if (run_.bonusTapClock < kBonusTapGap) return;
+    run_.bonusTapClock = 0.0f;
+    run_.sizeCounter += kBonusTapGrowth;
 }
 
 void GameManager::restart() { restartGame(); }

@@ -13,6 +13,7 @@
 #include "game/flow/RunEvents.h"
 #include "game/flow/RunState.h"
 #include "game/flow/ScoreKind.h"
+#include "game/hole/HoleFraming.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/UI.h"
@@ -36,6 +37,8 @@ public:
         pg::UIText* bigLevelText = nullptr;
         pg::UIText* scoreText = nullptr;
         pg::UIText* bestScoreText = nullptr;
+        pg::UIText* levelScoreText = nullptr;    // what this level added to a carried score
+        pg::UIText* carriedScoreText = nullptr;  // the start screen's word on a carried score
         pg::UIText* diamondsText = nullptr;
         pg::UISlider* bonusSlider = nullptr;
         pg::UIImage* bonusIcon = nullptr;
@@ -48,6 +51,7 @@ public:
         pg::GameObject* completeLevelPanel = nullptr;
         pg::UIText* runDiamondsText = nullptr;
         pg::GameObject* firework = nullptr;
+        pg::GameObject* steeringView = nullptr;  // a camera at the framing's pull-back 1
     };
 
     // The game manager of `scene`, or null when it has none.
@@ -58,6 +62,10 @@ public:
     const std::optional<InkGauge>& ink() const { return ink_; }
     Links& links() { return links_; }
     const Links& links() const { return links_; }
+    // How the main camera frames the hole, set by the scene builders; and where its
+    // pull-back stands.
+    FramingSettings framing;
+    const FramingState& framingState() const { return framing_; }
 
     void awake() override;
     void start() override;
@@ -77,7 +85,10 @@ public:
     // The run's other operations.
     // The level this run plays, set by the scene builder before the creation steps.
     void setLevel(std::int32_t level) { run_.level = level; }
-    void startPlay() { run_.started = true; }
+    void startPlay() {
+        run_.started = true;
+        showScore();
+    }
     void addCharacters(int count) { run_.totalCharacters += count; }
     // The banked diamonds (shop purchases, the reward count-up), shown at once.
     void setBankedDiamonds(int diamonds);
@@ -94,6 +105,13 @@ public:
     pg::Routine goGameOverPopup();
     pg::Routine goLevelCompletePopup();
     pg::Routine startBonus();
+    // The full gauge's bonus phase: the gauge empties into a 9-second phase and the hole
+    // takes a grow pulse that it keeps (the size counter grows with it). While the phase
+    // lasts, taps feed the hole: each is worth one swallow, at most one per kBonusTapGap.
+    void beginBonus();
+    void bonusTap();
+    static constexpr float kBonusTapGap = 0.2f;
+    static constexpr float kBonusTapGrowth = 1.0f;
     // Rebuilds the default entity world and reloads "GameScene" (from the next frame).
     static void restart();
     // The level that follows `level`: one more, and level 1 after the largest int.
@@ -107,6 +125,8 @@ private:
     friend struct GameManagerTestAccess;  // tests set up edge cases of the run directly
 
     void followHole();
+    // Steps the camera's framing by `dt` and places the camera (see `FramingSettings`).
+    void frameHole(float dt);
     void changeSizeUpdate();
     // The hole size's one step a frame, in the routine pass: after every behaviour's update
     // has scored into the counter, before the entity systems read the size.
@@ -114,6 +134,8 @@ private:
     void updateHoleSize();
     // Hands a size to the mask and the ground hole.
     void showHoleScale(float size);
+    // The HUD's score, best and level lines for the score now.
+    void showScore();
     pg::GameObject* makeLabel(pg::Vec3 position);
     void addEvent(const RunEvent& e) { events_.add(e); }
 
@@ -122,6 +144,7 @@ private:
     HoleSize holeSize_;
     std::optional<InkGauge> ink_;
     Links links_;
+    FramingState framing_;
     pg::GameObject* end_ = nullptr;  // the finish, tagged "End"
 };
 

@@ -32,24 +32,20 @@ void HoleSize::stepFollow(RunState& run, float dt) {
     elapsed_ += dt;
 }
 
+float HoleSize::growFactor(float size) {
+    if (size > 2.0f) return 1.07f;
+    if (size > 1.8f) return 1.13f;
+    if (size > 1.5f) return 1.15f;
+    if (size > 1.2f) return 1.17f;
+    return 1.25f;
+}
+
 void HoleSize::begin(PulseState& p, const RunState& run) const {
     const float size = run.holeSize;
     p.startScale = size;
     p.t = 0.0f;
     switch (p.kind) {
-        case Pulse::Grow: {
-            float factor = 1.25f;
-            if (size > 2.0f)
-                factor = 1.07f;
-            else if (size > 1.8f)
-                factor = 1.13f;
-            else if (size > 1.5f)
-                factor = 1.15f;
-            else if (size > 1.2f)
-                factor = 1.17f;
-            p.endScale = size * factor;
-            break;
-        }
+        case Pulse::Grow: p.endScale = size * growFactor(size); break;
         case Pulse::Diamond: p.endScale = size * 1.7f; break;
         case Pulse::Decrease:
             p.endScale = size * 0.9f;

@@ -18,6 +18,8 @@ public:
     static constexpr float kGrowPulse = 0.1f;
     static constexpr float kDiamondPulse = 0.2f;
     static constexpr float kDecreasePulse = 0.3f;
+    // What the grow pulse multiplies a size by: a quarter for a small hole, less as it grows.
+    static float growFactor(float size);
 
     // Starts following the counter: a segment from the size now towards `target`, taking
     // its first step (of `dt` seconds) at once. A period of 0 or less takes each value as

@@ -4,8 +4,8 @@
 namespace game {
 
 // The finish trigger: the first time the collider tagged "PlayerMask" stays inside it, it
-// runs the game manager's level-complete sequence on itself. It does not look at whether
-// the run has already ended.
+// runs the game manager's level-complete sequence on itself, unless the run has already
+// begun to end.
 class LevelComplete : public pg::BehaviourT<LevelComplete> {
 public:
     void onTriggerStay(pg::Collider& other) override;

@@ -22,6 +22,7 @@ struct RunState {
     float speedLevel = 0.0f;
 
     // Gathered by this run.
+    int carriedScore = 0;      // the score the run began with, carried from the levels before
     int runDiamonds = 0;       // banked when the level is complete
     int swallowed = 0;         // crowd characters caught
     int totalCharacters = 0;   // crowd characters the level made
@@ -33,6 +34,7 @@ struct RunState {
     float targetSize = 1.0f;
     float holeSize = 0.64f;
     float shrinkClock = 0.0f;  // scaled time towards the next shrink tick
+    float bonusTapClock = 1.0f;  // scaled time since the last tap that the bonus phase took
 
     // Distance from the hole to the finish: at the start, and the least so far.
     float maxDistance = 0.0f;

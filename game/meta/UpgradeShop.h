@@ -16,6 +16,8 @@ public:
     pg::GameObject* joystick = nullptr;
     pg::UIText* textSpeed = nullptr;
     pg::UIText* textSize = nullptr;
+    pg::UIText* priceSpeed = nullptr;  // the price, or "MAX" once the top level is bought
+    pg::UIText* priceSize = nullptr;
     bool isStarted = false;
     int amountForSpeed = 300;
     int amountForSize = 900;
@@ -24,15 +26,20 @@ public:
 
     // Bound to the shop's buttons. Each takes its price from the stored diamonds, stores
     // the new count and level together in one write, and does nothing when the diamonds
-    // fall short or the write does not land.
+    // fall short, the level is at the top the shop sells, or the write does not land.
     void increaseSpeed();
     void increaseMaxLvl();
 
     // "X" and the speed value with up to seven significant digits ("X1.9", "X1.92").
     static std::string speedLabel(float speedValue);
+    // The size level as the start size it gives, in percent of the first one ("107%").
+    static std::string sizeLabel(int sizeLevel);
+    bool speedMaxed() const;
+    bool sizeMaxed() const;
 
 private:
     void refreshSpeed();
+    void refreshSize();
 };
 
 }  // namespace game

@@ -1,3 +1,4 @@
+#include "game/hole/HoleFraming.h"
 #include "game/level/LevelLayout.h"
 #include "game/scene/SceneContext.h"
 #include "platform/engine/Camera.h"
@@ -10,20 +11,31 @@ void buildCameraAndLight(SceneContext& ctx) {
     cam->setTag("MainCamera");
     auto* c = cam->addComponent<pg::Camera>();
     c->fieldOfView = 60.0f;
-    // Behind and above the hole's start, looking down the street (the frame loop keeps
-    // its z 5.5 behind the hole).
-    cam->transform().setPosition(pg::Vec3(layout::kStreetCentreX, 6.2f, -10.55f));
-    cam->transform().setRotation(pg::yawDegrees(0.0f) *
-                                 glm::angleAxis(glm::radians(42.0f), pg::Vec3(1, 0, 0)));
+    // Behind and above the hole's start, looking down the street: the game manager's
+    // framing at pull-back 1 (it moves the camera from the first frame on).
+    const FramingSettings framing;
+    cam->transform().setPosition(pg::Vec3(layout::kStreetCentreX, framing.offset.y,
+                                          -5.05f + framing.offset.z));
+    cam->transform().setRotation(framingRotation(framing));
     ctx.camera = cam;
+
+    // The street as the pointer sees it: the camera's pose at pull-back 1, kept by the game
+    // manager whatever the framing, so that a finger's reach across the screen covers the
+    // street at any hole size and the steering plays as the levels were tuned. Not a main
+    // camera: nothing draws through it.
+    pg::GameObject* view = ctx.scene.createObject("Steering View");
+    view->addComponent<pg::Camera>()->fieldOfView = c->fieldOfView;
+    view->transform().setPosition(cam->transform().position());
+    view->transform().setRotation(cam->transform().rotation());
+    ctx.steeringView = view;
 
     // Light and air: a warm sun from behind the camera's left, and a haze in the sky's
     // colour that swallows the street from 12 units away and is whole at 27, so that the top of the
-    // screen fades into each level's sky.
+    // screen fades into each level's sky (the framing scales both with its pull-back).
     pg::RenderSettings::sunDirection = pg::Vec3(0.45f, -1.0f, 0.55f);
     pg::RenderSettings::fogFollowsSky = true;
-    pg::RenderSettings::fogStart = 12.0f;
-    pg::RenderSettings::fogEnd = 27.0f;
+    pg::RenderSettings::fogStart = framing.fogStart;
+    pg::RenderSettings::fogEnd = framing.fogEnd;
 
     // Contact shadows under figures, props and cars on the street (not under buildings: they
     // are wider), fading out by three units up.

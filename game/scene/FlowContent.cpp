@@ -100,6 +100,9 @@ void buildFlowContent(SceneContext& ctx) {
     links.scoreText = ui::text(s, "Score", hud, Vec2(270, 838), Vec2(300, 64), "0", 58);
     links.bestScoreText = ui::text(s, "BestScore", hud, Vec2(270, 796), Vec2(300, 30), "BEST : 0",
                                  22, pg::Color(1, 1, 1, 0.9f));
+    links.levelScoreText = ui::text(s, "LevelScore", hud, Vec2(270, 874), Vec2(300, 22), "", 18,
+                                    pg::Color(1, 1, 1, 0.85f));
+    links.levelScoreText->gameObject()->setActive(false);
 
     ui::image(s, "DiamondIcon", hud, Vec2(470, 842), Vec2(30, 30), pal::diamond,
               pg::UIImage::Shape::Diamond);
@@ -121,6 +124,9 @@ void buildFlowContent(SceneContext& ctx) {
     links.tapBonus->setActive(false);
 
     links.bigLevelText = ui::text(s, "BigLevel", hud, Vec2(270, 700), Vec2(400, 80), "LEVEL 1", 56);
+    links.carriedScoreText = ui::text(s, "CarriedScore", hud, Vec2(270, 640), Vec2(460, 40), "",
+                                      28, pal::gold);
+    links.carriedScoreText->gameObject()->setActive(false);
 
     // Game-over panel.
     pg::GameObject* over = overlay(s, "GameOverPanel", canvas);
@@ -155,6 +161,7 @@ void buildFlowContent(SceneContext& ctx) {
     fw->addComponent<pg::ParticleEffect>()->emitter = particles::firework();
     fw->setActive(false);
     links.firework = fw;
+    links.steeringView = ctx.steeringView;
     pg::GameObject* vortex = s.createObject("VortexEffect");
     vortex->addComponent<pg::ParticleEffect>()->emitter = particles::vortex();
     vortex->setActive(false);
@@ -174,10 +181,18 @@ void buildFlowContent(SceneContext& ctx) {
         b.box(Vec3(-2.3f, 1.25f, 0), Vec3(0.25f, 2.5f, 0.25f), pole);
         b.box(Vec3(2.3f, 1.25f, 0), Vec3(0.25f, 2.5f, 0.25f), pole);
         b.box(Vec3(0, 2.55f, 0), Vec3(4.85f, 0.5f, 0.2f), band);
+        models::attach(finish, b.build(), models::material("finish", pg::Color(1.0f)));
+    }
+    {
+        // The checkered strip lies on the street: the pit cuts it like the road paint.
+        pg::GameObject* strip = s.createObject("FinishStrip", &finish->transform());
+        models::MeshBuilder b("finish-strip");
         for (int i = 0; i < 10; ++i)
             b.quad(Vec3(-2.25f + 0.5f * i + 0.25f, 0.012f, 0), pg::Vec2(0.5f, 0.5f),
                    (i % 2) ? models::rgb(30, 30, 30) : models::rgb(245, 245, 245));
-        models::attach(finish, b.build(), models::material("finish", pg::Color(1.0f)));
+        auto* r = models::attach(strip, b.build(), models::material("finish-strip", pg::Color(1.0f)));
+        r->cuttable = true;
+        r->castShadow = false;
     }
     ctx.finishMarker = finish;
 }

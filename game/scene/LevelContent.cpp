@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/crowd/Swallowable.h"
+#include "game/hole/OccluderFade.h"
 #include "game/level/LevelDresser.h"
 #include "game/level/LevelLayout.h"
 #include "game/level/PathGenerator.h"
@@ -248,6 +249,12 @@ void buildDiamonds(SceneContext& ctx, LevelDresser* m, const Looks& looks) {
 void buildLevelContent(SceneContext& ctx) {
     pg::Scene& s = ctx.scene;
     ctx.world = s.createObject("Level");
+    if (ctx.camera) {
+        // The dressing and the finish arch fade where they stand in front of the hole.
+        auto* fade = ctx.camera->addComponent<OccluderFade>();
+        fade->roots.push_back(&ctx.world->transform());
+        if (ctx.finishMarker) fade->roots.push_back(&ctx.finishMarker->transform());
+    }
 
     Looks looks{
         models::material("Path", pg::Color(1.0f)), models::material("Buildings", pg::Color(1.0f)),

@@ -166,9 +166,12 @@ MeshPtr pathBlock(int variant, float length) {
                 }
             break;
         case 2:  // manholes and drains
+            // The lids are light metal with a dark rim, lying below the asphalt that the city
+            // streets lay over the paving: a dark disc on the road would read as a second hole.
             for (float z = 3.0f; z < length - 1.0f; z += 7.0f) {
-                b.cylinder(Vec3((static_cast<int>(z) % 2) ? 1.2f : -1.2f, 0.008f, z), 0.36f, 0.01f,
-                           10, rgb(80, 82, 88));
+                const float x = (static_cast<int>(z) % 2) ? 1.2f : -1.2f;
+                b.cylinder(Vec3(x, 0.004f, z), 0.36f, 0.004f, 16, rgb(110, 108, 102));
+                b.cylinder(Vec3(x, 0.004f, z), 0.3f, 0.006f, 16, rgb(168, 164, 154));
                 for (float s : {-1.0f, 1.0f})
                     b.quad(Vec3(s * 2.85f, 0.011f, z + 2.0f), Vec2(0.3f, 0.6f), rgb(60, 60, 64));
             }

@@ -29,10 +29,11 @@ public:
     pg::UIImage* image = nullptr;
     pg::Color color{1.0f};
     int price = 0;
+    std::function<bool()> soldOut;  // the top level is bought: nothing more to sell
     void update() override {
         const GameManager* gm = GameManager::in(gameObject()->scene());
         if (!image || !gm) return;
-        const bool affordable = gm->run().bankedDiamonds >= price;
+        const bool affordable = gm->run().bankedDiamonds >= price && !(soldOut && soldOut());
         image->color = affordable ? color : pg::Color(color.r * 0.45f, color.g * 0.45f,
                                                       color.b * 0.45f, 0.85f);
     }
@@ -75,6 +76,8 @@ public:
 
 struct ShopButton {
     pg::UIText* value;
+    pg::UIText* price;
+    PriceTint* tint;
 };
 
 // One shop button: title, the level it raises, and its price with a diamond.
@@ -95,8 +98,9 @@ ShopButton shopButton(pg::Scene& s, pg::GameObject* panel, const std::string& na
               pg::Color(0.0f, 0.0f, 0.0f, 0.3f));
     ui::image(s, name + "PriceIcon", bo, Vec2(x - 36, 96), Vec2(26, 26), pal::diamond,
               pg::UIImage::Shape::Diamond);
-    ui::text(s, name + "Price", bo, Vec2(x + 16, 96), Vec2(80, 36), price, 28, pal::white);
-    return {value};
+    pg::UIText* priceText =
+        ui::text(s, name + "Price", bo, Vec2(x + 16, 96), Vec2(80, 36), price, 28, pal::white);
+    return {value, priceText, tint};
 }
 
 }  // namespace
@@ -113,14 +117,18 @@ void buildMetaContent(SceneContext& ctx) {
     panel->getComponent<pg::UIRect>()->order = 5;
     ui::image(s, "ShopBackground", panel, Vec2(270, 150), Vec2(500, 200), pal::shade);
     shop->panelSkin = panel;
-    shop->textSpeed = shopButton(s, panel, "SpeedButton", 150, "SPEED",
-                                 std::to_string(shop->amountForSpeed), pal::green,
-                                 shop->amountForSpeed, [shop] { shop->increaseSpeed(); })
-                          .value;
-    shop->textSize = shopButton(s, panel, "SizeButton", 390, "SIZE",
-                                std::to_string(shop->amountForSize), pal::pink,
-                                shop->amountForSize, [shop] { shop->increaseMaxLvl(); })
-                         .value;
+    ShopButton speed = shopButton(s, panel, "SpeedButton", 150, "SPEED",
+                                  std::to_string(shop->amountForSpeed), pal::green,
+                                  shop->amountForSpeed, [shop] { shop->increaseSpeed(); });
+    shop->textSpeed = speed.value;
+    shop->priceSpeed = speed.price;
+    speed.tint->soldOut = [shop] { return shop->speedMaxed(); };
+    ShopButton size = shopButton(s, panel, "SizeButton", 390, "SIZE",
+                                 std::to_string(shop->amountForSize), pal::pink,
+                                 shop->amountForSize, [shop] { shop->increaseMaxLvl(); });
+    shop->textSize = size.value;
+    shop->priceSize = size.price;
+    size.tint->soldOut = [shop] { return shop->sizeMaxed(); };
 
     // Steering hint, shown by the shop when play starts.
     pg::GameObject* hint = ui::panel(s, "Joystick", canvas, Vec2(270, 170), Vec2(220, 220));

@@ -13,6 +13,8 @@
 // With ballSpeed 2.8, leftandrightmax 1.25 and the finish at 86: no input loses levels
 // 1 to 6 (it swallows 80..137 characters, only the formations on the centre line); the
 // autoplay clears levels 1 to 40 in a row (240..390 characters); a level lasts 33 to 36 s.
+// With the top shop upgrades (game/flow/Upgrades.h) no input still loses level 1 at 1/30 to
+// 1/144 s frames; a full star gauge's bonus phase is what lets a level be won from behind.
 // Every value is per second of game time: scripts/sweep-frame-times plays the same two
 // checks at 1/15 to 1/144 s frames and with uneven ones.
 // Faster balls (3.0 and up) or a finish at 84 or nearer let a straight line survive on

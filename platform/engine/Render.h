@@ -61,6 +61,9 @@ public:
     bool castShadow = true;
     // Cut by every stencil cut-out: not drawn where a cut-out's opening covers it.
     bool cuttable = false;
+    // Multiplies the alpha of every material slot: below 1 the object is drawn see-through,
+    // with the transparent objects.
+    float alpha = 1.0f;
 };
 
 // Text in the 3D world, facing the camera (floating score labels).

@@ -979,7 +979,8 @@ void GLRenderer::Impl::batch(const FrameView& fv) {
                 if (!mat) mat = &defaultMaterial;
                 key.looks[k] = lookOf(*mat);
                 inst.colors[k] = mat->color;
-                if (mat->color.a < 0.999f) key.transparent = true;
+                inst.colors[k].a *= r.alpha;
+                if (inst.colors[k].a < 0.999f) key.transparent = true;
             }
             Batch& b = batchFor(key, rec.gpu);
             b.items.push_back(inst);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include "game/flow/LevelComplete.h"
 #include "platform/analytics/Analytics.h"
@@ -112,7 +113,7 @@ protected:
     }
 };
 
-TEST_F(ScoredRun, BestScoreChangesOnlyAtGameOver) {
+TEST_F(ScoredRun, GameOverKeepsTheBestAndDropsTheRun) {
     struct Case {
         int score, best, storedBest;
     };
@@ -156,7 +157,7 @@ TEST_F(ScoredRun, LevelCompleteCarriesTheRunIntoTheNextLevel) {
     EXPECT_EQ(PlayerPrefs::getInt("Score", 0), 50);
     EXPECT_EQ(PlayerPrefs::getInt("NbBonus", 0), 9);
     EXPECT_EQ(PlayerPrefs::getInt("SaveencreLvlHole", 0), 2);
-    EXPECT_EQ(PlayerPrefs::getInt("BestScore", -1), 0);
+    EXPECT_EQ(PlayerPrefs::getInt("BestScore", -1), 50);  // a beaten best is kept at once
     EXPECT_EQ(gm->links().runDiamondsText->text, "+3");
     EXPECT_TRUE(gm->links().completeLevelPanel->activeSelf());
     EXPECT_TRUE(gm->links().firework->activeSelf());
@@ -206,4 +207,71 @@ TEST_F(FlowFixture, FinishTriggerFiresOnceForThePlayerMask) {
     for (int i = 0; i < 5; ++i) lc->onTriggerStay(*maskCol);
     EXPECT_TRUE(run().levelComplete);
     EXPECT_EQ(static_cast<int>(pg::Analytics::recentEvents().size()), before + 1);
+}
+
+TEST_F(FlowFixture, ShrinkingOutInTheBonusZoneHidesTheBanner) {
+    // The frame that notices the bonus zone shows the banner; the next one ends the level
+    // by shrinking, and the banner must not stay under the level-complete panel.
+    holdSize(0.05f);
+    moveHoleTo(90.0f);
+    frames(1);
+    EXPECT_TRUE(gm->links().bonusText->activeSelf());
+    frames(1);
+    ASSERT_TRUE(run().levelComplete);
+    EXPECT_FALSE(gm->links().bonusText->activeSelf());
+    frames(5);
+    EXPECT_FALSE(gm->links().bonusText->activeSelf());
+}
+
+TEST_F(FlowFixture, ARunEndsOnce) {
+    // Whichever end comes first, a second one (the finish trigger after the frame step,
+    // or the frame step again) writes nothing and reports nothing.
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    for (const Case c : {Case{"complete", "trigger"}, Case{"complete", "complete"},
+                         Case{"complete", "over"}, Case{"over", "trigger"},
+                         Case{"over", "complete"}}) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        TearDown();
+        SetUp();
+        pg::GameObject* trigger = harness->scene().createObject("Finish trigger");
+        auto* lc = trigger->addComponent<game::LevelComplete>();
+        pg::GameObject* mask = harness->scene().createObject("Mask");
+        mask->setTag("PlayerMask");
+        auto* maskCol = mask->addComponent<pg::BoxCollider>();
+        if (std::string(c.first) == "complete") {
+            holdSize(0.05f);
+            moveHoleTo(90.0f);
+            frames(2);
+            ASSERT_TRUE(run().levelComplete);
+        } else {
+            holdSize(0.01f);
+            frames(1);
+            ASSERT_TRUE(run().gameOver);
+        }
+        // Marks that a second set of end writes would overwrite.
+        PlayerPrefs::setInt("CurrentLevelIndex", 77);
+        PlayerPrefs::setInt("Score", 77);
+        const auto analytics = pg::Analytics::recentEvents().size();
+        auto runEnded = [&] {
+            int n = 0;
+            for (const game::RunEvent& e : gm->events().thisFrame())
+                n += e.kind == game::RunEventKind::RunEnded;
+            return n;
+        };
+        const int endedBefore = runEnded();
+        const std::string second = c.second;
+        if (second == "trigger") lc->onTriggerStay(*maskCol);
+        if (second == "complete") gm->startCoroutine(gm->goLevelCompletePopup());
+        if (second == "over") gm->startCoroutine(gm->goGameOverPopup());
+        EXPECT_EQ(runEnded(), endedBefore);
+        frames(3);
+        EXPECT_EQ(PlayerPrefs::getInt("CurrentLevelIndex", 0), 77);
+        EXPECT_EQ(PlayerPrefs::getInt("Score", 0), 77);
+        EXPECT_EQ(pg::Analytics::recentEvents().size(), analytics);
+        EXPECT_EQ(run().gameOver, std::string(c.first) == "over");
+        EXPECT_EQ(run().levelComplete, std::string(c.first) == "complete");
+    }
 }

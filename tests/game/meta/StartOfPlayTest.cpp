@@ -66,7 +66,7 @@ TEST(StartOfPlay, ShopButtonsBuyBeforeTheRunThenATapStartsIt) {
     run.input.tap({150, 150});
     run.frames(2);
     auto* shop = run.scene().findByName("SkillManager")->getComponent<UpgradeShop>();
-    EXPECT_EQ(shop->textSize->text, "17");
+    EXPECT_EQ(shop->textSize->text, "102%");
     EXPECT_EQ(shop->textSpeed->text, "X1.92");
     EXPECT_EQ(activeManager()->links().diamondsText->text, "0");
     EXPECT_FALSE(runOf(activeManager()).started);

@@ -29,7 +29,7 @@ struct Shop {
 TEST(UpgradeShop, EmptyStoreShowsDefaultsAndRefusesBothPurchases) {
     Shop s(-1);
     EXPECT_EQ(s.shop->textSpeed->text, "X1.9");
-    EXPECT_EQ(s.shop->textSize->text, "10");
+    EXPECT_EQ(s.shop->textSize->text, "100%");
     s.shop->increaseSpeed();
     s.shop->increaseMaxLvl();
     EXPECT_FALSE(PlayerPrefs::hasKey("NbDiams"));
@@ -75,7 +75,7 @@ TEST(UpgradeShop, SizeUpgradeNeedsTheFullPrice) {
         if (c.stored17) {
             EXPECT_EQ(PlayerPrefs::getInt("MaxHoleLvl", -1), 17);
         }
-        EXPECT_EQ(s.shop->textSize->text, std::to_string(c.levelAfter));
+        EXPECT_EQ(s.shop->textSize->text, c.stored17 ? "102%" : "100%");
         EXPECT_EQ(s.gm->links().diamondsText->text, std::to_string(c.stored == 900 ? 0 : 899));
     }
 }
@@ -118,7 +118,7 @@ TEST(UpgradeShop, LabelsFreezeOnceTheRunStarts) {
     runOf(s.gm).maxHoleLevel = 99;
     s.run.frames(2);
     EXPECT_EQ(s.shop->textSpeed->text, "X1.9");
-    EXPECT_EQ(s.shop->textSize->text, "10");
+    EXPECT_EQ(s.shop->textSize->text, "100%");
 }
 
 TEST(UpgradeShop, SpeedLabelKeepsSevenSignificantDigits) {
@@ -133,3 +133,37 @@ TEST(UpgradeShop, SpeedLabelKeepsSevenSignificantDigits) {
 }
 
 }  // namespace
+
+TEST(UpgradeShop, TopLevelsAreSoldOutAndTheCardShowsTheStartSize) {
+    struct Case {
+        int speed, size;
+        const char *speedPrice, *sizePrice, *sizeLabel;
+        int speedAfter, sizeAfter;
+    };
+    const Case cases[] = {
+        {10, 10, "300", "900", "100%", 11, 17},
+        {39, 38, "300", "900", "106%", 40, 45},
+        {40, 45, "MAX", "MAX", "108%", 40, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        EngineRun run({}, [&c] {
+            PlayerPrefs::setInt("NbDiams", 5000);
+            PlayerPrefs::setInt("SpeedLvl", c.speed);
+            PlayerPrefs::setInt("MaxHoleLvl", c.size);
+        });
+        run.frames(1);
+        auto* shop = run.scene().findByName("SkillManager")->getComponent<UpgradeShop>();
+        EXPECT_EQ(shop->priceSpeed->text, c.speedPrice);
+        EXPECT_EQ(shop->priceSize->text, c.sizePrice);
+        EXPECT_EQ(shop->textSize->text, c.sizeLabel);
+        shop->increaseSpeed();
+        shop->increaseMaxLvl();
+        EXPECT_EQ(PlayerPrefs::getInt("SpeedLvl", -1), c.speedAfter);
+        EXPECT_EQ(PlayerPrefs::getInt("MaxHoleLvl", -1), c.sizeAfter);
+        const int spent = (c.speedAfter > c.speed ? 300 : 0) + (c.sizeAfter > c.size ? 900 : 0);
+        EXPECT_EQ(PlayerPrefs::getInt("NbDiams", -1), 5000 - spent);
+        run.frames(1);
+        EXPECT_EQ(shop->priceSize->text, c.sizeAfter == 45 ? "MAX" : "900");
+    }
+}
