@@ -12,7 +12,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Screen.h"
 #include "tests/game/flow/RunAccess.h"
-#include "tests/support/Harness.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ struct Measured {
 };
 
 Measured playLevelOne(float dt) {
-    testing_support::Harness h;
+    testing_support::GameHarness h;
     h.frame(dt);  // loads the scene: its start screen
     h.input.tap(pg::Vec2(270.0f, 820.0f));
     app::Autoplay autoplay;

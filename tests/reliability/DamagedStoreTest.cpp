@@ -16,7 +16,7 @@
 #include "platform/engine/UI.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/reliability/GameProcess.h"
-#include "tests/support/Harness.h"
+#include "tests/game/support/GameHarness.h"
 
 using namespace reliability;
 
@@ -218,7 +218,7 @@ TEST(HostileValues, TheLevelAfterTheLargestIsLevelOne) {
     pg::PlayerPrefs::setInt("Score", INT_MAX - 5);
     pg::PlayerPrefs::setInt("NbBonus", INT_MAX);
     {
-        testing_support::Harness h;
+        testing_support::GameHarness h;
         h.frames(3);
         game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
         ASSERT_NE(gm, nullptr);

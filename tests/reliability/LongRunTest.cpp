@@ -17,7 +17,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/reliability/GameProcess.h"
-#include "tests/support/Harness.h"
+#include "tests/game/support/GameHarness.h"
 
 using namespace reliability;
 using namespace std::chrono_literals;
@@ -141,7 +141,7 @@ TEST(Restarts, TwoHundredRestartsLeaveNothingBehind) {
     const int restarts = lightMode() ? 50 : 200;
     pg::PlayerPrefs::openInMemory();
     {
-        testing_support::Harness h;
+        testing_support::GameHarness h;
         const pg::Vec2 tap(270.0f, 820.0f);
         // Reserved: the test's own records must not show up as growth.
         std::vector<LiveCounts> counts;

@@ -1,6 +1,5 @@
 #include "tests/support/Harness.h"
 
-#include "game/Startup.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Screen.h"
@@ -8,21 +7,23 @@
 
 namespace testing_support {
 
-Harness::Harness(std::function<void(pg::Scene&)> builder, bool registerGame) {
+namespace {
+constexpr const char* kTestScene = "TestScene";
+}
+
+Harness::Harness(std::function<void(pg::Scene&)> builder, NoStart) {
     pg::Engine::shutdown();
     if (!pg::PlayerPrefs::isOpen()) pg::PlayerPrefs::openInMemory();
     pg::Analytics::configure("");
     pg::Screen::setSize(540, 960);
     pg::Engine::setInputSource(&input);
     pg::Engine::setRenderer(&renderer_);
-    if (builder) pg::SceneManager::registerScene("TestScene", builder);
-    const std::string scene = builder ? "TestScene" : game::kGameSceneName;
-    if (registerGame) {
-        game::startGame(scene);
-    } else {
-        pg::ecs::DefaultWorldInitialization::initialize(game::kDefaultWorldName);
-        pg::SceneManager::loadScene(scene);
-    }
+    if (builder) pg::SceneManager::registerScene(kTestScene, std::move(builder));
+}
+
+Harness::Harness(std::function<void(pg::Scene&)> builder) : Harness(std::move(builder), NoStart{}) {
+    pg::ecs::DefaultWorldInitialization::initialize();
+    pg::SceneManager::loadScene(kTestScene);
 }
 
 Harness::~Harness() {
@@ -36,6 +37,8 @@ void Harness::frames(int n, float dt) {
     for (int i = 0; i < n; ++i) pg::Engine::frame(dt);
 }
 
-pg::Scene& Harness::scene() { return *pg::SceneManager::activeScene(); }
+pg::Scene& Harness::scene() {
+    return *pg::SceneManager::activeScene();
+}
 
 }  // namespace testing_support

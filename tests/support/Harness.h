@@ -1,6 +1,7 @@
 #pragma once
 // Drives the real engine for tests: an in-memory store, a scripted input, the null
-// renderer, and a scene built by the test (or the game's own "GameScene").
+// renderer, and the scene "TestScene" built by the test in the entity world
+// "Default World". The game's own start-up lives in tests/game/support/GameHarness.h.
 #include <functional>
 #include <string>
 
@@ -11,9 +12,9 @@
 namespace testing_support {
 
 class Harness {
-public:
-    // `builder` builds the scene "TestScene"; with none, the game's "GameScene" is loaded.
-    explicit Harness(std::function<void(pg::Scene&)> builder = {}, bool registerGame = true);
+  public:
+    // Builds "TestScene" with `builder` and requests it; the first frame loads it.
+    explicit Harness(std::function<void(pg::Scene&)> builder);
     ~Harness();
 
     void frames(int n, float dt = 1.0f / 60.0f);
@@ -21,7 +22,13 @@ public:
     pg::Scene& scene();
     pg::ScriptedInput input;
 
-private:
+  protected:
+    // Everything but the start: the stores, the screen, the input and the renderer, and
+    // "TestScene" registered when `builder` is given. `start` then requests a scene.
+    struct NoStart {};
+    Harness(std::function<void(pg::Scene&)> builder, NoStart);
+
+  private:
     pg::NullRenderer renderer_;
 };
 

@@ -14,7 +14,7 @@
 #include "platform/ecs/World.h"
 #include "platform/physics/EntityPhysics.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "tests/support/Harness.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace game {
 namespace {
@@ -29,7 +29,7 @@ class CrowdPipelineTest : public ::testing::Test {
     void SetUp() override {
         pg::PlayerPrefs::openInMemory();
         // The game's own systems in the game's own order.
-        harness = std::make_unique<testing_support::Harness>([](pg::Scene& s) {
+        harness = std::make_unique<testing_support::GameHarness>([](pg::Scene& s) {
             SceneContext ctx = contextForStoredLevel(s);
             buildCameraAndLight(ctx);
             buildFlowContent(ctx);
@@ -64,7 +64,7 @@ class CrowdPipelineTest : public ::testing::Test {
     }
     Vec3 at(Entity e) { return entityManager().getComponent<Translation>(e).value; }
 
-    std::unique_ptr<testing_support::Harness> harness;
+    std::unique_ptr<testing_support::GameHarness> harness;
     GameManager* gm = nullptr;
     std::vector<Entity> crowd;
 };

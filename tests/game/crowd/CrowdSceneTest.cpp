@@ -11,7 +11,7 @@
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "tests/support/Harness.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace game {
 namespace {
@@ -20,7 +20,7 @@ class CrowdSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
         pg::PlayerPrefs::openInMemory();
-        harness = std::make_unique<testing_support::Harness>();
+        harness = std::make_unique<testing_support::GameHarness>();
         harness->frame();
         gm = activeManager();
         ASSERT_NE(gm, nullptr);
@@ -34,7 +34,7 @@ class CrowdSceneTest : public ::testing::Test {
         return pg::ecs::World::defaultGameObjectInjectionWorld()->entityManager();
     }
 
-    std::unique_ptr<testing_support::Harness> harness;
+    std::unique_ptr<testing_support::GameHarness> harness;
     GameManager* gm = nullptr;
 };
 

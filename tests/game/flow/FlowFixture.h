@@ -11,7 +11,7 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/Time.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "tests/support/Harness.h"
+#include "tests/game/support/GameHarness.h"
 
 struct PlayerMarker : pg::BehaviourT<PlayerMarker> {};
 
@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         pg::PlayerPrefs::openInMemory();
         seed();
-        harness = std::make_unique<testing_support::Harness>([this](pg::Scene& s) {
+        harness = std::make_unique<testing_support::GameHarness>([this](pg::Scene& s) {
             game::SceneContext ctx = game::contextForStoredLevel(s);
             game::buildCameraAndLight(ctx);
             game::buildFlowContent(ctx);
@@ -63,7 +63,7 @@ protected:
         return found;
     }
 
-    std::unique_ptr<testing_support::Harness> harness;
+    std::unique_ptr<testing_support::GameHarness> harness;
     game::GameManager* gm = nullptr;
     pg::GameObject* slider = nullptr;
 };

@@ -68,7 +68,7 @@ protected:
     void SetUp() override {
         // The entity world outlives the scene: a playerBody entity from before stops the spawn.
         pg::PlayerPrefs::openInMemory();
-        harness = std::make_unique<testing_support::Harness>([this](pg::Scene& s) {
+        harness = std::make_unique<testing_support::GameHarness>([this](pg::Scene& s) {
             auto& em = pg::ecs::World::defaultGameObjectInjectionWorld()->entityManager();
             pg::ecs::Entity playerBody = em.createEntity();
             em.addComponent(playerBody, game::PlayerBodyTag{});

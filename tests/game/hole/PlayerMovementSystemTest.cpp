@@ -24,8 +24,7 @@ protected:
                 slider = s.createObject("Follower");
                 slider->setTag("holeslider");
                 slider->transform().setPosition(Vec3(19.12f, 0.3f, -5.0f));
-            },
-            false);
+            });
         harness->frame();
         world = pg::ecs::World::defaultGameObjectInjectionWorld();
         ASSERT_NE(world, nullptr);

@@ -58,8 +58,7 @@ protected:
                 ctl->ballSpeed = 3.0f;
                 ctl->bonusBallSpeed = 5.0f;
                 ctl->trail = trail;
-            },
-            false);
+            });
         harness->frame();
     }
     void TearDown() override {

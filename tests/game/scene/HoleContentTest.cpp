@@ -15,7 +15,7 @@
 #include "platform/ecs/World.h"
 #include "platform/physics/EntityPhysics.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "tests/support/Harness.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class HoleContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pg::PlayerPrefs::openInMemory();
-        harness = std::make_unique<testing_support::Harness>();
+        harness = std::make_unique<testing_support::GameHarness>();
         harness->frame();
         harness->input.tap({270.0f, 820.0f});  // past the start screen
         harness->frame();
@@ -50,7 +50,7 @@ protected:
         return out.size() == 1 ? out[0] : pg::ecs::Entity{};
     }
 
-    std::unique_ptr<testing_support::Harness> harness;
+    std::unique_ptr<testing_support::GameHarness> harness;
     GameManager* gm = nullptr;
     pg::GameObject* follower = nullptr;
     pg::GameObject* ball = nullptr;

@@ -26,7 +26,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "tests/support/Harness.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ struct LevelScene {
         gen = find<game::PathGenerator>(harness.scene());
         lines = find<game::LevelDresser>(harness.scene());
     }
-    testing_support::Harness harness;
+    testing_support::GameHarness harness;
     game::PathGenerator* gen = nullptr;
     game::LevelDresser* lines = nullptr;
 };
@@ -65,7 +65,7 @@ struct OpenedLevel {
         lines = find<game::LevelDresser>(harness.scene());
         spawner = find<game::CrowdSpawner>(harness.scene());
     }
-    testing_support::Harness harness;
+    testing_support::GameHarness harness;
     game::PathGenerator* gen = nullptr;
     game::LevelDresser* lines = nullptr;
     game::CrowdSpawner* spawner = nullptr;
@@ -330,7 +330,7 @@ TEST(LevelContent, DressedCopiesAreDrawn) {
 TEST(LevelContent, DiamondsRestOnTheGroundWhereTheyWerePlaced) {
     pg::PlayerPrefs::openInMemory();
     pg::PlayerPrefs::setInt("CurrentLevelIndex", 2);
-    testing_support::Harness h([](pg::Scene& s) {
+    testing_support::GameHarness h([](pg::Scene& s) {
         game::SceneContext ctx = game::contextForStoredLevel(s);
         game::buildCameraAndLight(ctx);
         game::buildFlowContent(ctx);

@@ -18,7 +18,7 @@
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
 #include "platform/physics/EntityPhysicsSystems.h"
-#include "tests/support/Harness.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace game {
 namespace {
@@ -68,7 +68,7 @@ class SimulationGroupTest : public ::testing::Test {
 protected:
     // The game's own start-up around a scene holding only the object the hole follows.
     void SetUp() override {
-        harness = std::make_unique<testing_support::Harness>([this](pg::Scene& s) {
+        harness = std::make_unique<testing_support::GameHarness>([this](pg::Scene& s) {
             slider = s.createObject("Slider");
             slider->setTag("holeslider");
             slider->transform().setPosition(Vec3(0.0f));
@@ -111,7 +111,7 @@ protected:
         return e;
     }
 
-    std::unique_ptr<testing_support::Harness> harness;
+    std::unique_ptr<testing_support::GameHarness> harness;
     pg::ecs::World* world = nullptr;
     pg::GameObject* slider = nullptr;
 };

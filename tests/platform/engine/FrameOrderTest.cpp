@@ -54,8 +54,7 @@ std::vector<std::string> run(bool destroy, int frames) {
     testing_support::Harness h(
         [destroy](pg::Scene& s) {
             s.createObject("recorder")->addComponent<Recorder>()->destroyInFrame2 = destroy;
-        },
-        false);
+        });
     h.frames(frames);
     return g_log;
 }

@@ -28,8 +28,7 @@ struct Fixture : ::testing::Test {
     Waiter* w = nullptr;
     testing_support::Harness h{[this](pg::Scene& s) {
                                    w = s.createObject("w")->addComponent<Waiter>();
-                               },
-                               false};
+                               }};
     void SetUp() override { h.frame(); }
 };
 

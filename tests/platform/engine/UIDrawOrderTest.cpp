@@ -37,8 +37,7 @@ TEST(UIDrawOrder, ParentsFirstSiblingsByOrderHiddenTreesLeftOut) {
             // A widget under a plain object starts its own tree.
             pg::GameObject* holder = s.createObject("Holder");
             widget(s, "Loose", holder, -1);
-        },
-        false);
+        });
     h.frame();
     EXPECT_EQ(names(h.scene()),
               (std::vector<std::string>{"Loose", "Canvas", "Hud", "Panel", "PanelText"}));
@@ -49,8 +48,7 @@ TEST(UIDrawOrder, FullCanvasWidgetsStretchOverAWiderScreen) {
         [](pg::Scene& s) {
             widget(s, "Shade", nullptr, 0, pg::Vec2(270, 480), pg::Vec2(540, 960));
             widget(s, "Badge", nullptr, 0, pg::Vec2(270, 480), pg::Vec2(100, 40));
-        },
-        false);
+        });
     h.frame();
     pg::Screen::setSize(1080, 960);  // twice as wide: the canvas keeps its scale, centred
     const pg::ScreenRect shade = pg::CanvasScaler::rectOf(*h.scene().findByName("Shade"));

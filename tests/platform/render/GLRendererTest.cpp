@@ -43,8 +43,7 @@ Rendered renderScene(Offscreen& gl, const StreetScene& street, const std::string
         [&](pg::Scene& s) {
             street.build(s);
             if (more) more(s);
-        },
-        false);
+        });
     pg::Engine::setRenderer(gl.renderer.get());
     h.frames(3);
     const fs::path path = tempPng(name);

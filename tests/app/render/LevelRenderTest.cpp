@@ -16,7 +16,7 @@
 #include "platform/engine/Render.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/platform/render/RenderFixture.h"
-#include "tests/support/Harness.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +37,7 @@ LevelShot shoot(render_test::Offscreen& gl, int level, int frames) {
     LevelShot shot;
     pg::PlayerPrefs::openInMemory();
     pg::PlayerPrefs::setInt("CurrentLevelIndex", level);
-    testing_support::Harness h;
+    testing_support::GameHarness h;
     h.frame();
     h.input.tap(pg::Vec2(270, 820));
     // The last half second is drawn, so that effects and trails have their history.
