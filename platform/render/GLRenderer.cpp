@@ -42,6 +42,8 @@ struct Vertex {
 };
 
 constexpr int kSlots = 4;
+// Triangles of opaque draws after which a software rasteriser is flushed.
+constexpr long long kFlushTriangles = 4000;
 
 struct Instance {
     Mat4 model;
@@ -1076,10 +1078,19 @@ void GLRenderer::Impl::drawOpaque() {
                          b->items.size(), b->items.size() * b->group.indexCount / 3);
         }
     }
+    // On a software rasteriser the crowd is handed over in parts: its threads fill one part
+    // while this one shades the next part's vertices.
+    long long sinceFlush = 0;
     for (Batch* b : opaque) {
         stencilFor(b->key.cuttable);
         useLooks(b->patterned ? patternProgram : plainProgram, b->key.looks);
         drawInstances(b->gpu, b->group, b->offset, b->items.size(), b->key.mirrored);
+        sinceFlush += static_cast<long long>(b->group.indexCount / 3) *
+                      static_cast<long long>(b->items.size());
+        if (softwareRasteriser && sinceFlush >= kFlushTriangles) {
+            glFlush();
+            sinceFlush = 0;
+        }
     }
 }
 

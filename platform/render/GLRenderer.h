@@ -13,7 +13,9 @@
 //
 // The 3D pass draws every visible mesh renderer instanced, one draw per (mesh, sub-mesh,
 // material, cut or not) group; stencil cut-outs write the stencil so that renderers marked
-// `cuttable` leave an opening, through which each cut-out's inside shows.
+// `cuttable` leave an opening, through which each cut-out's inside shows. On a software
+// rasteriser the pass is flushed every few thousand opaque triangles and after the 3D
+// image, so that its threads rasterise while this thread prepares what follows.
 #include <memory>
 #include <string>
 
