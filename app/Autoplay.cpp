@@ -113,9 +113,8 @@ void Autoplay::drive(pg::ScriptedInput& input) {
     const float back = pg::catchUpFraction(0.02f, pg::kReferenceFrameTime, pg::Time::deltaTime());
     targetX_ = best >= 0 ? laneX(best) : kCentre + (targetX_ - kCentre) * (1.0f - back);
 
-    // Aimed through the camera the pointer steers through.
-    const pg::GameObject* view = gm->links().steeringView;
-    const pg::Camera* cam = view ? view->getComponent<pg::Camera>() : pg::Camera::main();
+    // Aimed through the camera that draws the picture, as a finger would.
+    const pg::Camera* cam = pg::Camera::main();
     if (!cam) return;
     // Point at the ground a little ahead of the hole, on the chosen lane.
     pg::Vec3 screen = cam->worldToScreenPoint(pg::Vec3(targetX_, 0.0f, hole.z + 3.0f));

@@ -216,11 +216,6 @@ void GameManager::frameHole(float dt) {
     ct.setRotation(pose.rotation);
     pg::RenderSettings::fogStart = framing.fogStart * framing_.pullBack;
     pg::RenderSettings::fogEnd = framing.fogEnd * framing_.pullBack;
-    if (links_.steeringView) {
-        const CameraPose street = framingPose(framing, FramingState{}, hole, ct.position().x);
-        links_.steeringView->transform().setPosition(street.position);
-        links_.steeringView->transform().setRotation(street.rotation);
-    }
 }
 
 float GameManager::shrinkStep() const {

@@ -51,7 +51,6 @@ public:
         pg::GameObject* completeLevelPanel = nullptr;
         pg::UIText* runDiamondsText = nullptr;
         pg::GameObject* firework = nullptr;
-        pg::GameObject* steeringView = nullptr;  // a camera at the framing's pull-back 1
     };
 
     // The game manager of `scene`, or null when it has none.

@@ -19,16 +19,6 @@ void buildCameraAndLight(SceneContext& ctx) {
     cam->transform().setRotation(framingRotation(framing));
     ctx.camera = cam;
 
-    // The street as the pointer sees it: the camera's pose at pull-back 1, kept by the game
-    // manager whatever the framing, so that a finger's reach across the screen covers the
-    // street at any hole size and the steering plays as the levels were tuned. Not a main
-    // camera: nothing draws through it.
-    pg::GameObject* view = ctx.scene.createObject("Steering View");
-    view->addComponent<pg::Camera>()->fieldOfView = c->fieldOfView;
-    view->transform().setPosition(cam->transform().position());
-    view->transform().setRotation(cam->transform().rotation());
-    ctx.steeringView = view;
-
     // Light and air: a warm sun from behind the camera's left, and a haze in the sky's
     // colour that swallows the street from 12 units away and is whole at 27, so that the top of the
     // screen fades into each level's sky (the framing scales both with its pull-back).

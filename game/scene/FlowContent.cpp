@@ -161,7 +161,6 @@ void buildFlowContent(SceneContext& ctx) {
     fw->addComponent<pg::ParticleEffect>()->emitter = particles::firework();
     fw->setActive(false);
     links.firework = fw;
-    links.steeringView = ctx.steeringView;
     pg::GameObject* vortex = s.createObject("VortexEffect");
     vortex->addComponent<pg::ParticleEffect>()->emitter = particles::vortex();
     vortex->setActive(false);

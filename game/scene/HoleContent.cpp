@@ -155,7 +155,7 @@ pg::GameObject* makePlayerTemplate(SceneContext& ctx) {
     trail->time = 0.35f;
 
     auto* ctl = ball->addComponent<SteeringController>();
-    ctl->myCamera = ctx.steeringView ? ctx.steeringView->getComponent<pg::Camera>() : nullptr;
+    ctl->myCamera = ctx.camera ? ctx.camera->getComponent<pg::Camera>() : nullptr;
     ctl->lerpSpeed = kLerpSpeed;
     ctl->ballSpeed = kBallSpeed;
     ctl->bonusBallSpeed = kBonusBallSpeed;

@@ -20,7 +20,6 @@ struct SceneContext {
     std::shared_ptr<const LevelPlan> plan = nullptr;
     GameManager* gameManager = nullptr;
     pg::GameObject* camera = nullptr;
-    pg::GameObject* steeringView = nullptr;  // the camera the pointer steers through
     pg::GameObject* canvas = nullptr;       // root of the interface widgets
     pg::GameObject* hud = nullptr;          // in-run interface (level bar, score, ...)
     pg::GameObject* world = nullptr;        // root of the static level geometry
