@@ -57,11 +57,6 @@ int GameManager::nextLevelIndex(int level) {
     return level >= std::numeric_limits<int>::max() || level < 1 ? 1 : level + 1;
 }
 
-pg::Color GameManager::rgb255(int r, int g, int b) {
-    return pg::Color(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
-                     static_cast<float>(b) / 255.0f, 1.0f);
-}
-
 // --- Run state and persistence ------------------------------------------------------
 
 void GameManager::awake() {
@@ -258,10 +253,10 @@ void GameManager::scoreCharacter(Vec3 position, ScoreKind kind) {
         if (text) text->text = std::to_string(points);
         if (kind == ScoreKind::Character) {
             label->transform().setLocalScale(Vec3(0.6f));
-            if (text) text->color = rgb255(241, 0, 18);
+            if (text) text->color = pg::rgb(241, 0, 18);
             if (points > 10) label->transform().setLocalScale(Vec3(0.4f));
         } else {
-            if (text) text->color = rgb255(237, 0, 255);
+            if (text) text->color = pg::rgb(237, 0, 255);
             label->transform().setLocalScale(Vec3(0.9f));
         }
     }
@@ -297,7 +292,7 @@ void GameManager::scoreObject(Vec3 position, ScoreKind kind) {
         case ScoreKind::Object:
             points = saturatingAdd(run_.level, 1);
             if (label) label->transform().setLocalScale(Vec3(0.6f));
-            if (text) text->color = rgb255(241, 0, 18);
+            if (text) text->color = pg::rgb(241, 0, 18);
             break;
         case ScoreKind::Diamond:
             points = 1;
@@ -310,7 +305,7 @@ void GameManager::scoreObject(Vec3 position, ScoreKind kind) {
         default:
             points = saturatingAdd(run_.level, 16);
             if (label) label->transform().setLocalScale(Vec3(0.9f));
-            if (text) text->color = rgb255(0, 49, 255);
+            if (text) text->color = pg::rgb(0, 49, 255);
             break;
     }
     if (text) text->text = std::to_string(points);
@@ -449,7 +444,7 @@ pg::Routine GameManager::startBonus() {
     addEvent({RunEventKind::BonusStarted, ScoreKind::Object, 0, 0, false, Vec3(0.0f)});
     setActive(links_.tapBonus, true);
     setActive(links_.vortexEffect, true);
-    if (links_.bonusIcon) links_.bonusIcon->color = rgb255(255, 173, 0);
+    if (links_.bonusIcon) links_.bonusIcon->color = pg::rgb(255, 173, 0);
     float normalized = 0.0f;
     const float duration = 9.0f;
     do {
@@ -461,7 +456,7 @@ pg::Routine GameManager::startBonus() {
     run_.bonusCount = 0;
     setActive(links_.tapBonus, false);
     setActive(links_.vortexEffect, false);
-    if (links_.bonusIcon) links_.bonusIcon->color = rgb255(53, 0, 108);
+    if (links_.bonusIcon) links_.bonusIcon->color = pg::rgb(53, 0, 108);
     addEvent({RunEventKind::BonusEnded, ScoreKind::Object, 0, 0, false, Vec3(0.0f)});
 }
 

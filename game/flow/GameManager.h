@@ -79,7 +79,6 @@ public:
     void addInk();
     // Ink amount sent per swallow for a gauge at level `holeLevel`.
     static float inkAmountFor(int holeLevel);
-    static pg::Color rgb255(int r, int g, int b);
 
     // The run's other operations.
     // The level this run plays, set by the scene builder before the creation steps.

@@ -40,8 +40,6 @@ std::shared_ptr<pg::Material> material(const std::string& name, pg::Color color)
 // Attaches a renderer with one material per sub-mesh.
 pg::MeshRenderer* attach(pg::GameObject* obj, std::shared_ptr<const pg::Mesh> mesh,
                          std::shared_ptr<pg::Material> mat);
-inline pg::Color rgb(int r, int g, int b) {
-    return pg::Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
-}
+using pg::rgb;
 
 }  // namespace game::models

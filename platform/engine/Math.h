@@ -15,6 +15,12 @@ using Quat = glm::quat;
 using Mat4 = glm::mat4;
 using Color = glm::vec4;  // RGBA, 0..1
 
+// An opaque colour from channels of 0..255.
+inline Color rgb(int r, int g, int b) {
+    return Color(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+                 static_cast<float>(b) / 255.0f, 1.0f);
+}
+
 inline Quat identityQuat() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
 
 // Rotation about the world vertical axis by `degrees`.

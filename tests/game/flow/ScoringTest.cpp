@@ -4,9 +4,9 @@ using game::GameManager;
 using pg::Color;
 
 namespace {
-const Color red = GameManager::rgb255(241, 0, 18);
-const Color purple = GameManager::rgb255(237, 0, 255);
-const Color blue = GameManager::rgb255(0, 49, 255);
+const Color red = pg::rgb(241, 0, 18);
+const Color purple = pg::rgb(237, 0, 255);
+const Color blue = pg::rgb(0, 49, 255);
 }  // namespace
 
 TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
@@ -106,7 +106,7 @@ TEST_F(FlowFixture, BonusRoutineDrainsOverNineSeconds) {
     frames(1, 0.05f);
     gm->startCoroutine(gm->startBonus());
     EXPECT_TRUE(gm->links().tapBonus->activeSelf());
-    EXPECT_EQ(gm->links().bonusIcon->color, GameManager::rgb255(255, 173, 0));
+    EXPECT_EQ(gm->links().bonusIcon->color, pg::rgb(255, 173, 0));
     EXPECT_FLOAT_EQ(gm->links().bonusSlider->value, 1.0f);
     frames(1, 0.05f);
     EXPECT_NEAR(gm->links().bonusSlider->value, 1.0f - 1.0f / 180.0f, 1e-5f);
@@ -119,5 +119,5 @@ TEST_F(FlowFixture, BonusRoutineDrainsOverNineSeconds) {
     EXPECT_NEAR(n, 181, 2);
     EXPECT_EQ(run().bonusCount, 0);
     EXPECT_FALSE(gm->links().tapBonus->activeSelf());
-    EXPECT_EQ(gm->links().bonusIcon->color, GameManager::rgb255(53, 0, 108));
+    EXPECT_EQ(gm->links().bonusIcon->color, pg::rgb(53, 0, 108));
 }

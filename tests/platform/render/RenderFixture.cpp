@@ -120,7 +120,7 @@ pg::MaterialPtr material(const std::string& name, pg::Color color) {
     return m;
 }
 
-pg::Color rgb(int r, int g, int b) { return pg::Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
+using pg::rgb;
 
 // A renderer drawing `mesh` with one material for all its sub-meshes.
 pg::MeshRenderer* attach(pg::GameObject* o, pg::MeshPtr mesh, pg::MaterialPtr mat) {
