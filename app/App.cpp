@@ -1,21 +1,22 @@
 #include "app/App.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <pwd.h>
-#include <unistd.h>
+#include <memory>
 #include <vector>
 
-#include "app/LevelDump.h"
 #include "app/Autoplay.h"
 #include "app/FlagValues.h"
 #include "app/FrameTime.h"
+#include "app/LevelDump.h"
 #include "app/RunTracker.h"
 #include "app/Signals.h"
 #include "app/SoundCues.h"
@@ -78,10 +79,11 @@ constexpr int kSmallestSide = 64, kLargestSide = 8192;
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App cli{"Pit Gobbler: steer the hole, swallow the crowd, reach the finish."};
-    cli.footer("Exit codes: 0 done; 1 the capture was not written, or the game could not "
-               "start; 2 a bad flag; 3 no window could be opened; 4 the data directory is in "
-               "use by another game; 5 the display went away during play; 129, 130, 143 ended "
-               "by SIGHUP, SIGINT, SIGTERM.");
+    cli.footer(
+        "Exit codes: 0 done; 1 the capture was not written, or the game could not "
+        "start; 2 a bad flag; 3 no window could be opened; 4 the data directory is in "
+        "use by another game; 5 the display went away during play; 129, 130, 143 ended "
+        "by SIGHUP, SIGINT, SIGTERM.");
     cli.add_option("--data-dir", o.dataDir, "Where saves live")->type_name("DIR");
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed frame time");
     std::string dtText;
@@ -104,7 +106,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--size", size, "Window size, or the headless virtual screen (default 540x960)")
         ->type_name("WxH");
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
-    cli.add_flag("--mute", o.mute, "Start with the sound off, leaving the saved choice as it is (M toggles it)");
+    cli.add_flag("--mute", o.mute,
+                 "Start with the sound off, leaving the saved choice as it is (M toggles it)");
     cli.add_option("--capture", o.capture,
                    "Headless: render offscreen and write frame --capture-frame to this PNG")
         ->type_name("FILE.png");
@@ -127,8 +130,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     // Every value given is checked whole against its range; a bad one is one line naming the
     // flag and what it takes.
     auto reject = [&](const char* flag, const std::string& takes, const std::string& text) {
-        std::cerr << "pitgobbler: " << flag << " takes " << takes << ", not "
-                  << shownValue(text) << "\n";
+        std::cerr << "pitgobbler: " << flag << " takes " << takes << ", not " << shownValue(text)
+                  << "\n";
         exitCode = 2;
         return std::nullopt;
     };
@@ -180,7 +183,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     if (given("--data-dir") && o.dataDir.empty())
         return reject("--data-dir", "a folder", o.dataDir);
     if (!o.capture.empty() && !o.headless) {
-        std::cerr << "pitgobbler: --capture needs --headless (press P in the window for a screenshot)\n";
+        std::cerr
+            << "pitgobbler: --capture needs --headless (press P in the window for a screenshot)\n";
         exitCode = 2;
         return std::nullopt;
     }
@@ -301,7 +305,8 @@ int runHeadless(const Options& o) {
         if (o.autoplay) autoplay.drive(input);
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
             pg::Engine::setRenderer(gl.get());
-        if (capturing && frame + 1 == o.captureFrame) pg::ScreenCapture::captureScreenshot(o.capture);
+        if (capturing && frame + 1 == o.captureFrame)
+            pg::ScreenCapture::captureScreenshot(o.capture);
         // Each run's frames start the sequence again from the frame that loads its scene, so
         // a run plays the same frames whatever runs came before it.
         if (pg::SceneManager::hasPendingLoad()) frameTimes = FrameTimes(o.dt, o.dtJitter);
@@ -360,8 +365,9 @@ constexpr int kNoWindowExitCode = 3;
 
 // The window's keys, focus and quit with a scripted pointer: the autoplay demo in a window.
 class DemoInput : public pg::InputSource {
-public:
-    DemoInput(pg::InputSource& window, pg::ScriptedInput& script) : window_(window), script_(script) {}
+  public:
+    DemoInput(pg::InputSource& window, pg::ScriptedInput& script)
+        : window_(window), script_(script) {}
     void poll(pg::InputState& state) override {
         pg::InputState w;
         window_.poll(w);
@@ -372,7 +378,7 @@ public:
         state.focusGained = w.focusGained;
     }
 
-private:
+  private:
     pg::InputSource& window_;
     pg::ScriptedInput& script_;
 };

@@ -7,21 +7,21 @@
 namespace app {
 
 struct Options {
-    std::string dataDir;        // absolute; empty when no home is known (nothing is saved)
+    std::string dataDir;  // absolute; empty when no home is known (nothing is saved)
     bool headless = false;
-    double dt = 1.0 / 60.0;     // headless frame time
-    double dtJitter = 0.0;      // headless: each frame time within ±dtJitter × dt of dt
-    bool showFps = false;       // the frame-rate readout from the start (F3 toggles it)
-    long long frames = -1;      // stop after this many frames (-1: no limit)
-    int runs = 1;               // headless: stop after this many ended runs
+    double dt = 1.0 / 60.0;  // headless frame time
+    double dtJitter = 0.0;   // headless: each frame time within ±dtJitter × dt of dt
+    bool showFps = false;    // the frame-rate readout from the start (F3 toggles it)
+    long long frames = -1;   // stop after this many frames (-1: no limit)
+    int runs = 1;            // headless: stop after this many ended runs
     bool summary = false;
     std::optional<int> dumpLevel;  // print this level's layout as JSON and exit
-    bool autoplay = false;      // the built-in player steers (headless or in the window)
-    int width = 540;            // window size, or the virtual screen of headless runs
+    bool autoplay = false;         // the built-in player steers (headless or in the window)
+    int width = 540;               // window size, or the virtual screen of headless runs
     int height = 960;
     bool fullscreen = false;
     bool mute = false;
-    std::string capture;        // headless: PNG written after frame `captureFrame`
+    std::string capture;  // headless: PNG written after frame `captureFrame`
     long long captureFrame = 60;
     // 3D image quality: "low", "high" or "auto"; empty: auto in the window, high for a
     // headless capture (the same command makes the same image on any machine).

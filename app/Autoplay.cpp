@@ -105,7 +105,8 @@ void Autoplay::drive(pg::ScriptedInput& input) {
         }
     }
     if (best >= 0 && lane_ >= 0 && best != lane_ &&
-        weight[static_cast<std::size_t>(best)] < kStickiness * weight[static_cast<std::size_t>(lane_)])
+        weight[static_cast<std::size_t>(best)] <
+            kStickiness * weight[static_cast<std::size_t>(lane_)])
         best = lane_;
     lane_ = best;
     // With no lane worth taking the aim drifts back to the centre line: 2 % of the way in

@@ -10,11 +10,11 @@
 namespace app {
 
 class Autoplay {
-public:
+  public:
     // Chooses this frame's pointer; call before the frame polls the input.
     void drive(pg::ScriptedInput& input);
 
-private:
+  private:
     float targetX_ = game::layout::kStreetCentreX;
     bool holding_ = false;
     int lane_ = -1;

@@ -15,8 +15,7 @@ std::optional<long long> parseWholeNumber(std::string_view text, long long min, 
     const char* first = text.data();
     const char* last = first + text.size();
     auto [end, ec] = std::from_chars(first, last, v);
-    if (text.empty() || ec != std::errc() || end != last || v < min || v > max)
-        return std::nullopt;
+    if (text.empty() || ec != std::errc() || end != last || v < min || v > max) return std::nullopt;
     return v;
 }
 
@@ -27,7 +26,8 @@ namespace {
 [[maybe_unused]] std::from_chars_result decimalFromChars(const char* first, const char* last,
                                                          double& v) {
     const std::string_view text(first, static_cast<std::size_t>(last - first));
-    if (text.empty() || text.front() == '+' || std::isspace(static_cast<unsigned char>(text.front())) ||
+    if (text.empty() || text.front() == '+' ||
+        std::isspace(static_cast<unsigned char>(text.front())) ||
         text.find_first_of("xXpP") != std::string_view::npos)
         return {first, std::errc::invalid_argument};
     const std::string copy(text);

@@ -11,12 +11,12 @@ namespace app {
 // frame drawn uniformly from [dt × (1 − F), dt × (1 + F)] by a generator with a fixed
 // seed, so that the same command plays the same frames.
 class FrameTimes {
-public:
+  public:
     static constexpr std::uint64_t kSeed = 0x5eed'f00d'cafe'd00dULL;
     explicit FrameTimes(double dt, double jitter = 0.0, std::uint64_t seed = kSeed);
     float next();
 
-private:
+  private:
     double dt_;
     double jitter_;
     std::uint64_t state_;
@@ -39,14 +39,14 @@ FrameSplit splitRealFrame(double seconds);
 // steps after it in the same frame see the pointer as that poll left it, with no new
 // presses, releases, keys or window events (each of those happens once).
 class StepInput : public pg::InputSource {
-public:
+  public:
     explicit StepInput(pg::InputSource& source) : source_(source) {}
     void setRepeat(bool on) { repeat_ = on; }
     void poll(pg::InputState& state) override;
     // The state of the last real poll, with its one-frame events.
     const pg::InputState& polled() const { return polled_; }
 
-private:
+  private:
     pg::InputSource& source_;
     bool repeat_ = false;
     pg::InputState polled_;

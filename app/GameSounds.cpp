@@ -23,9 +23,9 @@ std::vector<Tone> GameSounds::levelCompleteTones() {
     std::vector<Tone> tones;
     const int notes[] = {3, 7, 10, 15};
     for (int i = 0; i < 4; ++i)
-        tones.push_back(
-            {0.11f * i, 0.22f, noteHz(notes[i]), noteHz(notes[i]), 0.3f, 5.0f, 0.35f});
-    for (int n : {15, 19, 22}) tones.push_back({0.44f, 0.8f, noteHz(n), noteHz(n), 0.2f, 2.8f, 0.3f});
+        tones.push_back({0.11f * i, 0.22f, noteHz(notes[i]), noteHz(notes[i]), 0.3f, 5.0f, 0.35f});
+    for (int n : {15, 19, 22})
+        tones.push_back({0.44f, 0.8f, noteHz(n), noteHz(n), 0.2f, 2.8f, 0.3f});
     return tones;
 }
 

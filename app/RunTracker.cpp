@@ -8,7 +8,9 @@ namespace app {
 using game::GameManager;
 
 namespace {
-const GameManager* activeManager() { return GameManager::in(pg::SceneManager::activeScene()); }
+const GameManager* activeManager() {
+    return GameManager::in(pg::SceneManager::activeScene());
+}
 
 nlohmann::ordered_json snapshot(const GameManager& gm, const std::string& result,
                                 long long frames) {

@@ -2,15 +2,14 @@
 // Follows the runs of a session from the active scene's game manager and its events: when
 // each run begins, when it ends and how, for the headless restarts and the --summary lines.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace app {
 
 class RunTracker {
-public:
+  public:
     // Call after every frame.
     void afterFrame();
     // The frame just played loaded a new run (its start screen).
@@ -22,7 +21,7 @@ public:
     nlohmann::ordered_json summary() const;
     const std::vector<nlohmann::ordered_json>& finished() const { return finished_; }
 
-private:
+  private:
     std::uint64_t manager_ = 0;  // object id: addresses are reused across runs
     bool newRun_ = false;
     bool ended_ = false;

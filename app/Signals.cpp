@@ -41,6 +41,8 @@ SignalWatch::~SignalWatch() {
     for (bool& b : gInstalled) b = false;
 }
 
-int SignalWatch::received() { return gReceived; }
+int SignalWatch::received() {
+    return gReceived;
+}
 
 }  // namespace app

@@ -8,7 +8,7 @@
 namespace app {
 
 class SignalWatch {
-public:
+  public:
     // Installs the handlers; the destructor puts back the ones found.
     SignalWatch();
     ~SignalWatch();

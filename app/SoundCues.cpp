@@ -38,15 +38,23 @@ std::vector<SoundCues::Cue> SoundCues::react(const std::vector<game::RunEvent>& 
     bool scored = false, complete = false, over = false;
     for (const game::RunEvent& e : events) {
         switch (e.kind) {
-            case RunEventKind::DiamondCounted: diamond = &e; break;
+            case RunEventKind::DiamondCounted:
+                diamond = &e;
+                break;
             case RunEventKind::CharacterCaught:
-            case RunEventKind::ObjectScored: scored = scored || e.points > 0; break;
-            case RunEventKind::RunEnded: (e.gameOver ? over : complete) = true; break;
-            default: break;
+            case RunEventKind::ObjectScored:
+                scored = scored || e.points > 0;
+                break;
+            case RunEventKind::RunEnded:
+                (e.gameOver ? over : complete) = true;
+                break;
+            default:
+                break;
         }
     }
     if (diamond) {
-        cues.push_back({sounds_.diamond, 0.8f, 1.0f + 0.03f * static_cast<float>(diamond->count % 8)});
+        cues.push_back(
+            {sounds_.diamond, 0.8f, 1.0f + 0.03f * static_cast<float>(diamond->count % 8)});
     } else if (scored && now - lastSwallow_ > kMergeGap) {
         // Swallows in quick succession climb in pitch; a whole crowd at once is one sound.
         swallowStreak_ = now - lastSwallow_ > kStreakGap ? 0 : swallowStreak_ + 1;

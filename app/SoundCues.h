@@ -40,7 +40,7 @@ class SoundCues {
   private:
     pg::audio::Audio& audio_;
     GameSounds sounds_;
-    std::uint64_t manager_ = 0;  // object id: addresses are reused across runs
+    std::uint64_t manager_ = 0;                     // object id: addresses are reused across runs
     std::uint64_t clicks_ = pg::UIInput::clicks();  // button presses heard so far
     double lastSwallow_ = -1.0e9;
     int swallowStreak_ = 0;

@@ -1,9 +1,9 @@
 #include "bench/BareBullet.h"
 
-#include <btBulletDynamicsCommon.h>
-
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -152,8 +152,8 @@ struct BareBullet::World : pg::BulletWorldParts {
                     int numVerts = 0, vertStride = 0, indexStride = 0, numFaces = 0;
                     PHY_ScalarType vertType, indexType;
                     mi->getLockedReadOnlyVertexIndexBase(&verts, numVerts, vertType, vertStride,
-                                                         &indices, indexStride, numFaces,
-                                                         indexType, part);
+                                                         &indices, indexStride, numFaces, indexType,
+                                                         part);
                     if (vertType != PHY_FLOAT) unsupported("a mesh with double vertices");
                     auto vertex = [&](int i) {
                         const float* v = reinterpret_cast<const float*>(verts + i * vertStride);
@@ -265,9 +265,10 @@ struct BareBullet::World : pg::BulletWorldParts {
             const btRigidBody* o = btRigidBody::upcast(objects[i]);
             auto it = o ? copyOf.find(o) : copyOf.end();
             if (it == copyOf.end()) continue;  // made after the copy: not in it
-            states.push_back({it->second, o->getWorldTransform(), o->getInterpolationWorldTransform(),
-                              o->getLinearVelocity(), o->getAngularVelocity(),
-                              o->getActivationState(), o->getDeactivationTime()});
+            states.push_back({it->second, o->getWorldTransform(),
+                              o->getInterpolationWorldTransform(), o->getLinearVelocity(),
+                              o->getAngularVelocity(), o->getActivationState(),
+                              o->getDeactivationTime()});
         }
     }
 
@@ -344,7 +345,8 @@ void BareBullet::frame(float dt) {
     accumulator_ += static_cast<double>(dt);
     int steps = 0;
     const float fixed = pg::Time::fixedDeltaTime;
-    while (accumulator_ >= static_cast<double>(fixed) && steps < pg::Engine::maxFixedStepsPerFrame) {
+    while (accumulator_ >= static_cast<double>(fixed) &&
+           steps < pg::Engine::maxFixedStepsPerFrame) {
         if (ordinary_) overlaps_ += ordinary_->step(fixed);
         accumulator_ -= static_cast<double>(fixed);
         ++steps;

@@ -18,7 +18,7 @@ class btDiscreteDynamicsWorld;
 namespace bench {
 
 class BareBullet {
-public:
+  public:
     // Copies the running game's worlds (either may be missing).
     static std::unique_ptr<BareBullet> snapshotOfRunningGame();
     ~BareBullet();
@@ -36,7 +36,7 @@ public:
     int bodyCount() const;
     int triggerOverlaps() const { return overlaps_; }
 
-private:
+  private:
     struct World;
     BareBullet();
     std::unique_ptr<World> ordinary_;

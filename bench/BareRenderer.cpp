@@ -91,8 +91,8 @@ long long BareRenderer::collect(pg::Scene& scene, pg::Mat4& viewProj) {
     std::size_t used = 0;
     const pg::Camera* camera = pg::Camera::main();
     if (!camera) return 0;
-    const float aspect =
-        static_cast<float>(pg::Screen::width()) / static_cast<float>(std::max(1, pg::Screen::height()));
+    const float aspect = static_cast<float>(pg::Screen::width()) /
+                         static_cast<float>(std::max(1, pg::Screen::height()));
     viewProj = camera->projectionMatrix(aspect) * camera->viewMatrix();
     const pg::ViewVolume seen = camera->viewVolume(aspect);
     long long triangles = 0;
@@ -119,8 +119,9 @@ long long BareRenderer::collect(pg::Scene& scene, pg::Mat4& viewProj) {
             if (used == groups_.size()) groups_.emplace_back();
             groups_[used++].mesh = gpu;
         }
-        const pg::Color colour =
-            r->materials.empty() || !r->materials.front() ? pg::Color(1.0f) : r->materials.front()->color;
+        const pg::Color colour = r->materials.empty() || !r->materials.front()
+                                     ? pg::Color(1.0f)
+                                     : r->materials.front()->color;
         groups_[it->second].items.push_back({model, colour});
         triangles += gpu->indexCount / 3;
     });

@@ -19,7 +19,7 @@ struct Mesh;
 namespace bench {
 
 class BareRenderer : public pg::Renderer {
-public:
+  public:
     // The window's context must be current; `width` x `height` is its drawable size.
     BareRenderer(int width, int height);
     ~BareRenderer() override;
@@ -29,7 +29,7 @@ public:
     long long visibleTriangles(pg::Scene& scene);
     int lastDrawCalls() const { return drawCalls_; }
 
-private:
+  private:
     struct GpuMesh;
     struct Instance {
         pg::Mat4 model;

@@ -42,9 +42,13 @@ constexpr int kWindowFrames = kSegmentFrames * kSegments;
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
-SessionConfig largestLevelConfig() { return {largestLevel().level, -1, true}; }
+SessionConfig largestLevelConfig() {
+    return {largestLevel().level, -1, true};
+}
 
 // Crowd characters caught by the hole so far.
 int swallowedCharacters() {
@@ -78,8 +82,12 @@ bool loadForWindow(benchmark::State& state, GameSession& session,
 
 // The timed part of a game frame, kept out of line so that a profiler can collect it
 // alone: valgrind --tool=callgrind --toggle-collect='bench::measuredFrame*'.
-[[gnu::noinline]] void measuredFrame(GameSession& session) { session.frame(); }
-[[gnu::noinline]] void measuredFrame(BareBullet& bare, float dt) { bare.frame(dt); }
+[[gnu::noinline]] void measuredFrame(GameSession& session) {
+    session.frame();
+}
+[[gnu::noinline]] void measuredFrame(BareBullet& bare, float dt) {
+    bare.frame(dt);
+}
 
 // (1) The full headless frame of the largest level (every behaviour, system and both
 // physics worlds) against the bare Bullet step of the same bodies: the game's window of
@@ -163,7 +171,8 @@ void BM_CrowdScaling(benchmark::State& state) {
                 if (!loadForWindow(state, session)) return;
                 double total = 0.0;
                 int frames = 0;
-                for (; frames < kFrames && session.playing(); ++frames) total += timedFrame(session);
+                for (; frames < kFrames && session.playing(); ++frames)
+                    total += timedFrame(session);
                 if (frames > 0) cost[s].push_back(total / frames);
             }
     }
@@ -252,11 +261,10 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
             gm = game::GameManager::in(scene);
             // A character caught in the frame before is still news: its new collider
             // reaches the physics world in this frame's build.
-            const bool quiet = scene->objectCount() == objectsBefore && gm &&
-                               gm->run().score == scoreBefore &&
-                               gm->run().swallowed == diedBefore &&
-                               swallowedCharacters() == swallowedBefore &&
-                               caughtEarlier == swallowedBefore;
+            const bool quiet =
+                scene->objectCount() == objectsBefore && gm && gm->run().score == scoreBefore &&
+                gm->run().swallowed == diedBefore && swallowedCharacters() == swallowedBefore &&
+                caughtEarlier == swallowedBefore;
             caughtEarlier = swallowedBefore;
             (quiet ? steadyAllocs : eventfulAllocs) += a1 - a0;
             ++(quiet ? steady : eventful);
@@ -264,8 +272,7 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
         }
     }
     if (sites) printAllocationSites(sites);
-    state.counters["allocs_per_frame"] =
-        steady ? static_cast<double>(steadyAllocs) / steady : 0.0;
+    state.counters["allocs_per_frame"] = steady ? static_cast<double>(steadyAllocs) / steady : 0.0;
     state.counters["steady_frames"] = steady;
     state.counters["eventful_frames"] = eventful;
     state.counters["allocs_per_eventful_frame"] =
@@ -286,11 +293,33 @@ void BM_DrawCalls(benchmark::State& state) {
     state.counters["most_in_a_frame"] = most;
 }
 
-BENCHMARK(BM_SimVsBullet)->Name("SimVsBullet/LargestLevel")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_SimVsBullet)
+    ->Name("SimVsBullet/LargestLevel")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(4.0);
 BENCHMARK(BM_CrowdScaling)->Name("CrowdScaling")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CrowdFrame)->Name("CrowdFrame")->Arg(100)->Arg(400)->Arg(1100)->Arg(2200)->Arg(4400)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LevelBuild)->Name("LevelBuild/LargestLevel")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_AllocationsPerFrame)->Name("AllocationsPerFrame/LargestLevel")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawCalls)->Name("DrawCalls/LargestLevel")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdFrame)
+    ->Name("CrowdFrame")
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(1100)
+    ->Arg(2200)
+    ->Arg(4400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelBuild)
+    ->Name("LevelBuild/LargestLevel")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_AllocationsPerFrame)
+    ->Name("AllocationsPerFrame/LargestLevel")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawCalls)
+    ->Name("DrawCalls/LargestLevel")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace bench

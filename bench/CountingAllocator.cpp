@@ -1,7 +1,6 @@
 #include "bench/CountingAllocator.h"
 
 #include <LinearMath/btAlignedAllocator.h>
-
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -69,7 +68,9 @@ void* bulletAllocate(std::size_t size) {
     count();
     return std::malloc(size);
 }
-void bulletFree(void* p) { std::free(p); }
+void bulletFree(void* p) {
+    std::free(p);
+}
 
 struct BulletHook {
     BulletHook() { btAlignedAllocSetCustom(bulletAllocate, bulletFree); }
@@ -78,7 +79,9 @@ struct BulletHook {
 }  // namespace
 
 namespace bench {
-std::uint64_t allocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+std::uint64_t allocationCount() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
 
 void setAllocationTracing(bool on) {
     // backtrace() loads its unwinder on first use, which allocates: do it now.
@@ -91,8 +94,12 @@ void setAllocationTracing(bool on) {
     g_tracing.store(on);
 }
 
-int allocationTraceMark() { return std::min(g_traceCount.load(), kTraceCapacity); }
-void rewindAllocationTraces(int mark) { g_traceCount.store(mark); }
+int allocationTraceMark() {
+    return std::min(g_traceCount.load(), kTraceCapacity);
+}
+void rewindAllocationTraces(int mark) {
+    g_traceCount.store(mark);
+}
 
 void printAllocationSites(int top) {
     const bool was = g_tracing.exchange(false);
@@ -109,7 +116,8 @@ void printAllocationSites(int top) {
         sites.push_back({static_cast<int>(j - i), stacks[i]});
         i = j;
     }
-    std::sort(sites.begin(), sites.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(sites.begin(), sites.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     std::fprintf(stderr, "%d allocations traced\n", n);
     for (int k = 0; k < top && k < static_cast<int>(sites.size()); ++k) {
         std::fprintf(stderr, "--- %d allocations at:\n", sites[k].first);
@@ -121,8 +129,12 @@ void printAllocationSites(int top) {
 }
 }  // namespace bench
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return allocate(size);
@@ -137,7 +149,9 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
+void* operator new(std::size_t size, std::align_val_t align) {
+    return allocateAligned(size, align);
+}
 void* operator new[](std::size_t size, std::align_val_t align) {
     return allocateAligned(size, align);
 }
@@ -156,15 +170,39 @@ void* operator new[](std::size_t size, std::align_val_t align, const std::nothro
     }
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}

@@ -30,7 +30,7 @@ const pg::Vec2 kTapPoint(270.0f, 820.0f);  // where the headless runner taps
 // density stays that of a level whatever its size. Figures, template, physics and tags
 // come from the real spawner and figure manager.
 class BenchCrowd : public pg::BehaviourT<BenchCrowd> {
-public:
+  public:
     game::CrowdSpawner* spawner = nullptr;
     int count = 0;
 

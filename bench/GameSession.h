@@ -22,7 +22,7 @@ struct SessionConfig {
 };
 
 class GameSession {
-public:
+  public:
     explicit GameSession(SessionConfig config);
     ~GameSession();
     GameSession(const GameSession&) = delete;
@@ -48,12 +48,12 @@ public:
     // Draws the next frames with `r` (the null renderer again when null).
     void setRenderer(pg::Renderer* r) { pg::Engine::setRenderer(r ? r : &renderer_); }
 
-    bool playing() const;      // started and not ended
-    int characters() const;    // crowd entities of the run
+    bool playing() const;    // started and not ended
+    int characters() const;  // crowd entities of the run
     int framesPlayed() const { return framesPlayed_; }
     const SessionConfig& config() const { return config_; }
 
-private:
+  private:
     SessionConfig config_;
     pg::ScriptedInput input_;
     pg::NullRenderer renderer_;

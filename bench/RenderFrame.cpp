@@ -37,12 +37,14 @@ constexpr int kWarmup = 90;
 
 using Clock = std::chrono::steady_clock;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Times the real renderer's frames and, when given one, the bare renderer's draw of the
 // same scene right after it.
 class TimedRenderer : public pg::Renderer {
-public:
+  public:
     TimedRenderer(pg::render::GLRenderer& real, BareRenderer* bare) : real_(real), bare_(bare) {}
     void render(pg::Scene& scene) override {
         glFinish();
@@ -59,7 +61,7 @@ public:
     bool recording = false;
     std::vector<double> realMs, bareMs;
 
-private:
+  private:
     pg::render::GLRenderer& real_;
     BareRenderer* bare_;
 };
@@ -124,7 +126,8 @@ Pass timedPass(const SessionConfig& config, int first, pg::render::GLRenderer& g
     out.realMs = std::move(timed.realMs);
     out.bareMs = std::move(timed.bareMs);
     out.last = gl.stats();
-    if (!out.realMs.empty()) out.rungs = static_cast<double>(rungSum) / static_cast<double>(out.realMs.size());
+    if (!out.realMs.empty())
+        out.rungs = static_cast<double>(rungSum) / static_cast<double>(out.realMs.size());
     return out;
 }
 
@@ -176,6 +179,9 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["refresh_hz"] = gl->targetRefreshHz();
 }
 
-BENCHMARK(BM_RenderFrame)->Name("RenderFrame/LargestLevel")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)
+    ->Name("RenderFrame/LargestLevel")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace bench

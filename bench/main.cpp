@@ -4,19 +4,17 @@
 //    "draw_calls":d,"render_ms":m,"render_p95_ms":p,"render_vs_bare":v}
 // A figure whose benchmarks did not run (filtered out, or skipped with an error) is null.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <unistd.h>
-
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -27,7 +25,7 @@ struct Result {
 
 // Prints as the console reporter does and keeps every successful run's time and counters.
 class CapturingReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     explicit CapturingReporter(OutputOptions options) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
@@ -107,8 +105,7 @@ int main(int argc, char** argv) {
         j["draw_calls"] = value(reporter.counter("DrawCalls/LargestLevel", "draw_calls"));
         j["render_ms"] = value(reporter.counter("RenderFrame/LargestLevel", "render_ms"));
         j["render_p95_ms"] = value(reporter.counter("RenderFrame/LargestLevel", "render_p95_ms"));
-        j["render_vs_bare"] =
-            value(reporter.counter("RenderFrame/LargestLevel", "render_vs_bare"));
+        j["render_vs_bare"] = value(reporter.counter("RenderFrame/LargestLevel", "render_vs_bare"));
         std::cout.flush();
         std::cout << j.dump() << std::endl;
     }

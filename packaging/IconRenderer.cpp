@@ -3,14 +3,14 @@
 // the desktop's icon theme looks for, so the package needs no drawing tool to build.
 //
 //   pitgobbler-icon OUTPUT_DIR SIZE...   writes OUTPUT_DIR/SIZE.png for each SIZE
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <stb_image_write.h>
 
 namespace {
 
@@ -36,7 +36,9 @@ float ellipse(float x, float y, float cx, float cy, float rx, float ry) {
     return (std::sqrt(dx * dx + dy * dy) - 1.0f) * std::min(rx, ry);
 }
 
-Rgba rgb(int r, int g, int b, float a = 1.0f) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
+Rgba rgb(int r, int g, int b, float a = 1.0f) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, a};
+}
 
 // One sample of the icon in unit coordinates (0..1, y down).
 Rgba sample(float x, float y) {

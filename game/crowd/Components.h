@@ -27,8 +27,8 @@ struct PlayerBodyTag {};
 struct FreezeAllTag {};
 
 class CharacterTagAuthoring : public pg::ComponentT<CharacterTagAuthoring>,
-                        public pg::ecs::IConvertGameObjectToEntity {
-public:
+                              public pg::ecs::IConvertGameObjectToEntity {
+  public:
     bool isGravity = false;
     pg::Vec3 position{0.0f};
     bool isRunning = false;
@@ -42,7 +42,7 @@ public:
 
 template <class Tag, class Self>
 class TagAuthoring : public pg::ComponentT<Self>, public pg::ecs::IConvertGameObjectToEntity {
-public:
+  public:
     void convert(pg::ecs::Entity e, pg::ecs::EntityManager& em,
                  pg::ecs::GameObjectConversionSystem&) override {
         em.addComponent(e, Tag{});
@@ -50,8 +50,7 @@ public:
 };
 
 class PlayerHoleTagAuthoring : public TagAuthoring<HoleTag, PlayerHoleTagAuthoring> {};
-class PlayerBodyTagAuthoring
-    : public TagAuthoring<PlayerBodyTag, PlayerBodyTagAuthoring> {};
+class PlayerBodyTagAuthoring : public TagAuthoring<PlayerBodyTag, PlayerBodyTagAuthoring> {};
 class FreezeAllTagAuthoring : public TagAuthoring<FreezeAllTag, FreezeAllTagAuthoring> {};
 
 }  // namespace game

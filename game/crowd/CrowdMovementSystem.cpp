@@ -15,7 +15,8 @@ using pg::physics::PhysicsVelocity;
 void CrowdMovementSystem::onCreate() {
     auto& em = entityManager();
     playerBody_ = em.createQuery<PlayerBodyTag, Translation>();
-    crowd_ = em.createQuery<PhysicsVelocity, EntityMovementData, Translation, CharacterTag, Rotation>();
+    crowd_ =
+        em.createQuery<PhysicsVelocity, EntityMovementData, Translation, CharacterTag, Rotation>();
 }
 
 void CrowdMovementSystem::onUpdate() {
@@ -28,7 +29,8 @@ void CrowdMovementSystem::onUpdate() {
     // The ground direction (0, -1), normalised, mapped onto (x, z).
     const pg::Vec2 ground(0.0f, -1.0f);
     crowd_.forEach<PhysicsVelocity, Translation, CharacterTag, Rotation>(
-        [&](pg::ecs::Entity, PhysicsVelocity& v, Translation& pos, CharacterTag& tag, Rotation& rot) {
+        [&](pg::ecs::Entity, PhysicsVelocity& v, Translation& pos, CharacterTag& tag,
+            Rotation& rot) {
             tag.isRunning = true;
             v.linear.x = ground.x;
             v.linear.z = ground.y;

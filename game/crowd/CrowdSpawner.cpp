@@ -62,7 +62,8 @@ int CrowdSpawner::placeCrowd(const CrowdPlan& crowd) {
     for (const CrowdCharacter& c : crowd.characters) {
         pg::ecs::Entity copy = em->instantiate(convertedEntity);
         em->setComponent(copy, pg::ecs::Translation{c.position});
-        if (c.type != 1) em->setComponent(copy, CharacterTag{false, Vec3(0.0f), false, false, c.type});
+        if (c.type != 1)
+            em->setComponent(copy, CharacterTag{false, Vec3(0.0f), false, false, c.type});
     }
     if (propCube)
         for (const Vec3& at : crowd.cubes)

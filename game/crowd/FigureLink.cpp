@@ -36,7 +36,8 @@ void FigureLink::onUpdate() {
     query = linkQuery_;
     // The four arrays in one pass over the query, in its order.
     query.forEach<Translation, Rotation, CharacterTag, PhysicsVelocity>(
-        [this](pg::ecs::Entity, Translation& t, Rotation& r, CharacterTag& tag, PhysicsVelocity& v) {
+        [this](pg::ecs::Entity, Translation& t, Rotation& r, CharacterTag& tag,
+               PhysicsVelocity& v) {
             positions_.push_back(t);
             rotations_.push_back(r);
             characterTags_.push_back(tag);
@@ -47,7 +48,7 @@ void FigureLink::onUpdate() {
     indexsRemove_.assign(count, 0);
 
     MoveFiguresJob job{positions_,  rotations_,        characterTags_,
-                                    velocities_, indexsAnimations_, indexsRemove_};
+                       velocities_, indexsAnimations_, indexsRemove_};
     FigureManager::transformAccessArray.forEach(
         [&job](std::size_t i, pg::Transform& t) { job.execute(i, t); });
 

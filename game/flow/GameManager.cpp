@@ -6,12 +6,12 @@
 #include <string>
 
 #include "game/Startup.h"
+#include "game/crowd/Components.h"
 #include "game/flow/Upgrades.h"
+#include "game/level/LevelLayout.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
-#include "game/crowd/Components.h"
-#include "game/level/LevelLayout.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Render.h"
@@ -101,12 +101,14 @@ void GameManager::awake() {
 
     // Spawn check: a playerBody entity already present means the player exists.
     if (auto* world = pg::ecs::World::defaultGameObjectInjectionWorld()) {
-        auto q = world->entityManager()
-                     .createQuery<PlayerBodyTag, pg::ecs::Translation>();
+        auto q = world->entityManager().createQuery<PlayerBodyTag, pg::ecs::Translation>();
         if (q.calculateEntityCount() > 0) return;
     }
-    if (links_.playerTemplate) scene->instantiate(*links_.playerTemplate, Vec3(layout::kStreetCentreX, -0.5552893f, -5.05f), pg::identityQuat());
-    if (links_.holeTemplate) scene->instantiate(*links_.holeTemplate, Vec3(0.0f), pg::identityQuat());
+    if (links_.playerTemplate)
+        scene->instantiate(*links_.playerTemplate,
+                           Vec3(layout::kStreetCentreX, -0.5552893f, -5.05f), pg::identityQuat());
+    if (links_.holeTemplate)
+        scene->instantiate(*links_.holeTemplate, Vec3(0.0f), pg::identityQuat());
 }
 
 void GameManager::start() {
@@ -116,7 +118,8 @@ void GameManager::start() {
 
     end_ = gameObject()->scene()->findWithTag("End");
     if (links_.holeMask && end_) {
-        float d = glm::distance(links_.holeMask->transform().position(), end_->transform().position());
+        float d =
+            glm::distance(links_.holeMask->transform().position(), end_->transform().position());
         run_.maxDistance = d;
         run_.currentDistance = d;
     }
@@ -169,10 +172,12 @@ void GameManager::update() {
         links_.bonusSlider->value = static_cast<float>(run_.bonusCount) / run_.bonusThreshold;
 
     if (links_.holeMask && end_) {
-        float d = glm::distance(links_.holeMask->transform().position(), end_->transform().position());
+        float d =
+            glm::distance(links_.holeMask->transform().position(), end_->transform().position());
         if (d < run_.currentDistance) run_.currentDistance = d;
         if (links_.levelProgress)
-            links_.levelProgress->value = (100.0f - run_.currentDistance * 100.0f / run_.maxDistance) / 100.0f;
+            links_.levelProgress->value =
+                (100.0f - run_.currentDistance * 100.0f / run_.maxDistance) / 100.0f;
         if (links_.holeMask->transform().position().z > end_->transform().position().z) {
             run_.inBonusZone = true;
             // Not under the level-complete panel when this frame began the end.
@@ -201,8 +206,8 @@ void GameManager::frameHole(float dt) {
                              ? static_cast<float>(pg::Screen::width()) / pg::Screen::height()
                              : 1.0f;
     const float bonus = run_.inBonusZone ? 1.0f
-                        : end_         ? bonusNearness(framing, end_->transform().position().z - hole.z)
-                                       : 0.0f;
+                        : end_ ? bonusNearness(framing, end_->transform().position().z - hole.z)
+                               : 0.0f;
     // The opening is a circle of diameter 1 at the mask's scale: its diameter is the size.
     stepFraming(framing_, framing, run_.holeSize, bonus, aspect, dt);
     pg::Transform& ct = cam->gameObject()->transform();
@@ -386,8 +391,8 @@ pg::Routine GameManager::goGameOverPopup() {
     if (run_.ending || run_.ended()) co_return;
     run_.ending = true;
     setActive(links_.bonusText, false);
-    pg::Analytics::progressionEvent(pg::ProgressionStatus::Fail, "lvl",
-                                    std::to_string(run_.level), run_.score);
+    pg::Analytics::progressionEvent(pg::ProgressionStatus::Fail, "lvl", std::to_string(run_.level),
+                                    run_.score);
     {
         // The end-of-run keys land together or not at all.
         pg::PrefsBatch batch;
@@ -475,7 +480,9 @@ void GameManager::bonusTap() {
     run_.sizeCounter += kBonusTapGrowth;
 }
 
-void GameManager::restart() { restartGame(); }
+void GameManager::restart() {
+    restartGame();
+}
 
 // --- Score labels -------------------------------------------------------------------
 
@@ -484,15 +491,19 @@ void ScoreLabel::update() {
     transform().translate(Vec3(0.0f, riseSpeed * pg::Time::deltaTime(), 0.0f), pg::Space::World);
     if (auto* text = gameObject()->getComponent<pg::TextMesh>()) {
         float fadeFrom = lifetime * 0.6f;
-        text->color.a = age_ < fadeFrom ? 1.0f
-                                        : std::max(0.0f, 1.0f - (age_ - fadeFrom) /
-                                                                    (lifetime - fadeFrom));
+        text->color.a = age_ < fadeFrom
+                            ? 1.0f
+                            : std::max(0.0f, 1.0f - (age_ - fadeFrom) / (lifetime - fadeFrom));
     }
     if (age_ >= lifetime) removePoint();
 }
 
-void ScoreLabel::removePoint() { gameObject()->scene()->destroy(gameObject()); }
+void ScoreLabel::removePoint() {
+    gameObject()->scene()->destroy(gameObject());
+}
 
-void TimedDestroy::removePoint() { gameObject()->scene()->destroy(gameObject()); }
+void TimedDestroy::removePoint() {
+    gameObject()->scene()->destroy(gameObject());
+}
 
 }  // namespace game

@@ -21,7 +21,7 @@
 namespace game {
 
 class GameManager : public pg::BehaviourT<GameManager> {
-public:
+  public:
     // The scene objects the game manager drives, set by the scene builders before the
     // scene's creation steps run. Any of them may be missing.
     struct Links {
@@ -119,7 +119,7 @@ public:
     // Shrink step chosen by the current size, taken from the size counter at each tick.
     float shrinkStep() const;
 
-private:
+  private:
     friend struct GameManagerTestAccess;  // tests set up edge cases of the run directly
 
     void followHole();
@@ -148,18 +148,18 @@ private:
 
 // Destroys the score label that carries it once its display has ended.
 class ScoreLabel : public pg::BehaviourT<ScoreLabel> {
-public:
+  public:
     float lifetime = 1.0f;   // seconds of display
     float riseSpeed = 1.2f;  // world units per second
     void update() override;
     void removePoint();
 
-private:
+  private:
     float age_ = 0.0f;
 };
 
 class TimedDestroy : public pg::BehaviourT<TimedDestroy> {
-public:
+  public:
     void removePoint();
 };
 

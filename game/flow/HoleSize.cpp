@@ -45,8 +45,12 @@ void HoleSize::begin(PulseState& p, const RunState& run) const {
     p.startScale = size;
     p.t = 0.0f;
     switch (p.kind) {
-        case Pulse::Grow: p.endScale = size * growFactor(size); break;
-        case Pulse::Diamond: p.endScale = size * 1.7f; break;
+        case Pulse::Grow:
+            p.endScale = size * growFactor(size);
+            break;
+        case Pulse::Diamond:
+            p.endScale = size * 1.7f;
+            break;
         case Pulse::Decrease:
             p.endScale = size * 0.9f;
             if (static_cast<double>(size) < 0.6) p.endScale = size * (size - 0.1f);
@@ -58,9 +62,9 @@ void HoleSize::begin(PulseState& p, const RunState& run) const {
 }
 
 void HoleSize::prune() {
-    pulses_.erase(std::remove_if(pulses_.begin(), pulses_.end(),
-                                 [](const PulseState& p) { return p.done; }),
-                  pulses_.end());
+    pulses_.erase(
+        std::remove_if(pulses_.begin(), pulses_.end(), [](const PulseState& p) { return p.done; }),
+        pulses_.end());
 }
 
 }  // namespace game

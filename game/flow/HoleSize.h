@@ -11,7 +11,7 @@
 namespace game {
 
 class HoleSize {
-public:
+  public:
     enum class Pulse { Grow, Diamond, Decrease };
 
     static constexpr float kSegment = 0.1f;  // seconds of one segment of the follow
@@ -85,7 +85,7 @@ public:
     bool following() const { return following_; }
     std::size_t activePulses() const { return pulses_.size(); }
 
-private:
+  private:
     struct PulseState {
         Pulse kind;
         float startScale = 0.0f, endScale = 0.0f;

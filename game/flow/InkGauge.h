@@ -6,7 +6,7 @@ namespace game {
 // The ink gauge: a plain record owned by the game manager, restored at the start of a run
 // and saved at a level's end. Swallows send it amounts; it keeps its values.
 class InkGauge {
-public:
+  public:
     static constexpr int kMaxAmount = 100;
 
     float amount = 0.0f;

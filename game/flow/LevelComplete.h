@@ -7,11 +7,11 @@ namespace game {
 // runs the game manager's level-complete sequence on itself, unless the run has already
 // begun to end.
 class LevelComplete : public pg::BehaviourT<LevelComplete> {
-public:
+  public:
     void onTriggerStay(pg::Collider& other) override;
     bool fired() const { return isLevelComplete; }
 
-private:
+  private:
     bool isLevelComplete = false;
 };
 

@@ -31,7 +31,7 @@ struct RunEvent {
 };
 
 class RunEvents {
-public:
+  public:
     void add(const RunEvent& e) {
         const std::uint64_t now = pg::Time::frameSerial();
         if (now != frame_) {
@@ -50,7 +50,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::vector<RunEvent> list_;
     std::uint64_t frame_ = 0;
     static inline const std::vector<RunEvent> empty_{};

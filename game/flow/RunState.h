@@ -14,7 +14,7 @@ struct RunState {
     int bestScore = 0;
     int bankedDiamonds = 0;  // spent in the shop
     int maxHoleLevel = 0;
-    int bonusCount = 0;      // swallows towards the bonus
+    int bonusCount = 0;  // swallows towards the bonus
     float bonusThreshold = 500.0f;
     int savedHoleLevel = 0;  // the ink gauge as the last level left it
     float savedInk = 0.0f;
@@ -22,10 +22,10 @@ struct RunState {
     float speedLevel = 0.0f;
 
     // Gathered by this run.
-    int carriedScore = 0;      // the score the run began with, carried from the levels before
-    int runDiamonds = 0;       // banked when the level is complete
-    int swallowed = 0;         // crowd characters caught
-    int totalCharacters = 0;   // crowd characters the level made
+    int carriedScore = 0;     // the score the run began with, carried from the levels before
+    int runDiamonds = 0;      // banked when the level is complete
+    int swallowed = 0;        // crowd characters caught
+    int totalCharacters = 0;  // crowd characters the level made
 
     // The hole's size: the counter that swallows raise and the shrink lowers, its value as
     // a size, and the size the hole shows, which follows that value.
@@ -33,7 +33,7 @@ struct RunState {
     float sizeCounterScale = 60.0f;
     float targetSize = 1.0f;
     float holeSize = 0.64f;
-    float shrinkClock = 0.0f;  // scaled time towards the next shrink tick
+    float shrinkClock = 0.0f;    // scaled time towards the next shrink tick
     float bonusTapClock = 1.0f;  // scaled time since the last tap that the bonus phase took
 
     // Distance from the hole to the finish: at the start, and the least so far.

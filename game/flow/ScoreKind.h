@@ -17,6 +17,8 @@ enum class ScoreKind : std::int32_t {
 };
 
 // Diamonds and bonus prizes score only in the bonus zone, beyond the finish.
-constexpr bool isBonusKind(ScoreKind k) { return k == ScoreKind::Diamond || k == ScoreKind::BonusPrize; }
+constexpr bool isBonusKind(ScoreKind k) {
+    return k == ScoreKind::Diamond || k == ScoreKind::BonusPrize;
+}
 
 }  // namespace game

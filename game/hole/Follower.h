@@ -8,7 +8,7 @@
 namespace game {
 
 class Follower : public pg::BehaviourT<Follower> {
-public:
+  public:
     pg::GameObject* Player = nullptr;  // the target
 
     static constexpr float kTurnDegreesPerSecond = 15.0f * 20.0f;

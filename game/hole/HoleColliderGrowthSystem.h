@@ -12,7 +12,7 @@
 namespace game {
 
 class HoleColliderGrowthSystem : public pg::ecs::SystemBase {
-public:
+  public:
     void onCreate() override;
     void onUpdate() override;
 
@@ -26,7 +26,7 @@ public:
     // none the cylinder is left as it is.
     const RunState* run = nullptr;
 
-private:
+  private:
     pg::ecs::EndSimulationEntityCommandBufferSystem* endSimulationBuffers_ = nullptr;
     pg::ecs::EntityQuery query_;
     std::vector<pg::ecs::Entity> entities_;  // reused every frame

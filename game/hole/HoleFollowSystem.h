@@ -24,12 +24,12 @@ struct SwallowTriggerJob {
 
     void execute(const pg::physics::TriggerEvent& event);
 
-private:
+  private:
     void swallow(pg::ecs::Entity character);
 };
 
 class HoleFollowSystem : public pg::ecs::SystemBase {
-public:
+  public:
     void onCreate() override;
     void onUpdate() override;
 

@@ -16,12 +16,12 @@
 namespace game {
 
 class HoleManager : public pg::BehaviourT<HoleManager> {
-public:
-    pg::PolygonCollider2D* groundOutline = nullptr;    // path 0: the hole's outline
-    pg::PolygonCollider2D* groundOutline2D = nullptr;  // path 0: the ground; path 1: the hole
-    pg::MeshCollider* generatedMeshCollider = nullptr; // the holed ground
-    std::shared_ptr<pg::Mesh> generatedMesh;           // owned: the last rebuild's mesh
-    pg::Collider* groundCollider = nullptr;            // the plain ground
+  public:
+    pg::PolygonCollider2D* groundOutline = nullptr;     // path 0: the hole's outline
+    pg::PolygonCollider2D* groundOutline2D = nullptr;   // path 0: the ground; path 1: the hole
+    pg::MeshCollider* generatedMeshCollider = nullptr;  // the holed ground
+    std::shared_ptr<pg::Mesh> generatedMesh;            // owned: the last rebuild's mesh
+    pg::Collider* groundCollider = nullptr;             // the plain ground
 
     void fixedUpdate() override;
     void onTriggerEnter(pg::Collider& other) override;
@@ -32,7 +32,7 @@ public:
 
     int rebuildCount() const { return rebuilds_; }
 
-private:
+  private:
     int rebuilds_ = 0;
     std::vector<pg::Vec2> worldOutline_;  // kept buffers of the rebuild
     pg::Mesh spare_;

@@ -7,7 +7,7 @@
 namespace game {
 
 class ObjectHoleFollower : public pg::BehaviourT<ObjectHoleFollower> {
-public:
+  public:
     pg::GameObject* maskHole = nullptr;
     void update() override {
         if (!maskHole) return;

@@ -8,13 +8,13 @@
 namespace game {
 
 class PlayerMovementSystem : public pg::ecs::SystemBase {
-public:
+  public:
     void onCreate() override;
     void onUpdate() override;
 
     pg::Vec3 playerBodyPosition{0.0f};  // the followed object's position this frame
 
-private:
+  private:
     pg::ecs::EntityQuery freezeQuery_;
     pg::ecs::EntityQuery holeQuery_;
 };

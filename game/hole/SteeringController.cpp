@@ -15,7 +15,9 @@ void SteeringController::awake() {
         trail = gameObject()->getComponentInChildren<pg::TrailRenderer>();
 }
 
-void SteeringController::start() { rb = gameObject()->getComponent<pg::Rigidbody>(); }
+void SteeringController::start() {
+    rb = gameObject()->getComponent<pg::Rigidbody>();
+}
 
 void SteeringController::update() {
     const GameManager* gm = GameManager::in(gameObject()->scene());

@@ -19,7 +19,7 @@ class LevelDresser : public pg::BehaviourT<LevelDresser> {
     std::shared_ptr<const LevelPlan> plan;
 
     pg::MaterialPtr skyMat;
-    std::vector<pg::Color> skyColours;  // the catalogue's table, in its order
+    std::vector<pg::Color> skyColours;         // the catalogue's table, in its order
     pg::GameObject* diams = nullptr;           // template
     pg::GameObject* diamsContainer = nullptr;  // parent of every diamond
     pg::GameObject* diamsEnd = nullptr;        // template

@@ -8,8 +8,8 @@ namespace game {
 
 namespace {
 
-using pg::Vec3;
 using layout::kStreetCentreX;
+using pg::Vec3;
 
 // The end piece sits 5.5 further on than the overlap rule would put it: a gap of 5, less
 // the overlap, and half a unit more (the sums are made one by one in 32-bit floats).
@@ -132,7 +132,9 @@ int groundsOf(const LevelCatalogue& c, Theme theme) {
     return c.cityGrounds;
 }
 
-bool isCityTheme(Theme t) { return t == Theme::HIGHTCITY || t == Theme::CITY || t == Theme::CHINA; }
+bool isCityTheme(Theme t) {
+    return t == Theme::HIGHTCITY || t == Theme::CITY || t == Theme::CHINA;
+}
 
 void planBuildingRows(LevelPlan& plan, const std::vector<BuildingPlacement>& list) {
     const bool western = plan.theme == Theme::WESTERN;

@@ -56,14 +56,14 @@ enum class PathSlot { Begin, Block, Turn, End };
 
 struct PlannedPiece {
     PathSlot slot = PathSlot::Begin;
-    int templateIndex = 0;  // in its list; 0 for the begin and end pieces
+    int templateIndex = 0;    // in its list; 0 for the begin and end pieces
     pg::Vec3 position{0.0f};  // local, under the path root
 };
 
 struct PlannedBuilding {
     int slab = 0;  // 0, 1, 2: slab 1, 2, 3
     bool right = true;
-    int templateIndex = 0;  // in the theme's building list
+    int templateIndex = 0;    // in the theme's building list
     pg::Vec3 position{0.0f};  // local to the slab
     float angle = 0.0f;       // degrees about the world vertical
     pg::Vec3 scale{1.0f};     // local
@@ -72,7 +72,7 @@ struct PlannedBuilding {
 // A prop on slab 1: JAPAN grass and trees, cars, the roadside line.
 struct PlannedProp {
     int templateIndex = 0;
-    pg::Vec3 position{0.0f};  // local to slab 1
+    pg::Vec3 position{0.0f};     // local to slab 1
     std::optional<float> scale;  // uniform local scale, when the copy takes one
     std::optional<float> angle;  // degrees about the world vertical, when the copy is turned
 };
@@ -97,9 +97,9 @@ struct CrowdCharacter {
 // character k - 1, and the last cell computed holds only the template.
 struct CrowdPlan {
     pg::Vec3 start = layout::kSpawnerPosition;  // where the chain starts
-    std::vector<CrowdFormation> formations;  // in the order made
-    std::vector<pg::Vec3> cells;             // every cell computed, in order
-    std::vector<CrowdCharacter> characters;  // in creation order
+    std::vector<CrowdFormation> formations;     // in the order made
+    std::vector<pg::Vec3> cells;                // every cell computed, in order
+    std::vector<CrowdCharacter> characters;     // in creation order
     // Characters that wear the level-2 figure: the copy made right after each solo copy
     // (the one standing on the solo cell), in order.
     std::vector<int> level2Figures;
@@ -110,7 +110,7 @@ struct LevelPlan {
     std::int32_t level = 1;
     Theme theme = Theme::CITY;
     std::optional<int> skyColourIndex;  // in the catalogue's sky colours
-    std::vector<PlannedPiece> path;  // begin, block, turn, block, end; empty without lists
+    std::vector<PlannedPiece> path;     // begin, block, turn, block, end; empty without lists
 
     // Ground dressing, levels 2 and above; level 1 keeps the scene's own ground.
     bool dressed = false;

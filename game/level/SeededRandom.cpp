@@ -13,7 +13,9 @@ std::mt19937& engine() {
 }
 }  // namespace
 
-void SharedRandom::reseed(std::int32_t seed) { engine().seed(static_cast<std::uint32_t>(seed)); }
+void SharedRandom::reseed(std::int32_t seed) {
+    engine().seed(static_cast<std::uint32_t>(seed));
+}
 
 std::int32_t SharedRandom::range(std::int32_t min, std::int32_t max) {
     if (max <= min) return min;
@@ -34,7 +36,7 @@ float SharedRandom::range(float a, float b) {
 }
 
 std::int32_t SeededRandom::generateRandomInt(std::int32_t seed, std::int32_t min,
-                                                 std::int32_t max) {
+                                             std::int32_t max) {
     SharedRandom::reseed(seed);
     return SharedRandom::range(min, max);
 }
@@ -44,8 +46,7 @@ float SeededRandom::generateRandomFloat(std::int32_t seed, float min, float max)
     return SharedRandom::range(min, max);
 }
 
-float SeededRandom::Remap(float from, float fromMin, float fromMax, float toMin,
-                              float toMax) {
+float SeededRandom::Remap(float from, float fromMin, float fromMax, float toMin, float toMax) {
     float a = from - fromMin;
     float b = fromMax - fromMin;
     float q = a / b;

@@ -7,7 +7,7 @@
 namespace game {
 
 class SharedRandom {
-public:
+  public:
     static void reseed(std::int32_t seed);
     // Uniform in [min, max); min when max <= min.
     static std::int32_t range(std::int32_t min, std::int32_t max);
@@ -16,7 +16,7 @@ public:
 };
 
 class SeededRandom {
-public:
+  public:
     static std::int32_t generateRandomInt(std::int32_t seed, std::int32_t min, std::int32_t max);
     static float generateRandomFloat(std::int32_t seed, float min, float max);
     static float Remap(float from, float fromMin, float fromMax, float toMin, float toMax);

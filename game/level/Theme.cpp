@@ -3,9 +3,8 @@
 namespace game {
 
 Theme themeForLevel(std::int32_t level) {
-    static constexpr Theme cycle[5] = {
-        Theme::CITY, Theme::JAPAN, Theme::CHINA,
-        Theme::WESTERN, Theme::HIGHTCITY};
+    static constexpr Theme cycle[5] = {Theme::CITY, Theme::JAPAN, Theme::CHINA, Theme::WESTERN,
+                                       Theme::HIGHTCITY};
     // Levels start at 1; the wide type keeps level - 1 from overflowing, and a remainder
     // below zero (never produced by a stored level) still lands inside the cycle.
     std::int64_t r = (static_cast<std::int64_t>(level) - 1) % 5;

@@ -9,7 +9,11 @@ std::string& storage() {
 }
 }  // namespace
 
-void setDataDirectory(std::string dir) { storage() = std::move(dir); }
-const std::string& dataDirectory() { return storage(); }
+void setDataDirectory(std::string dir) {
+    storage() = std::move(dir);
+}
+const std::string& dataDirectory() {
+    return storage();
+}
 
 }  // namespace game

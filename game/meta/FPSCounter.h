@@ -13,7 +13,7 @@ namespace game {
 // Frames per second over windows of about half a second. The first frame gives a figure
 // at once (one over its length); each window that fills replaces it.
 class FrameRateMeter {
-public:
+  public:
     static constexpr double kWindowSeconds = 0.5;
     // One frame drawn, `seconds` after the one before; a frame that took no time (the game
     // paused) is not counted.
@@ -21,14 +21,14 @@ public:
     // 0 until the first frame.
     double framesPerSecond() const { return fps_; }
 
-private:
+  private:
     int frames_ = 0;
     double seconds_ = 0.0;
     double fps_ = 0.0;
 };
 
 class FPSCounter : public pg::BehaviourT<FPSCounter> {
-public:
+  public:
     // Outlives scene loads: a restart keeps the readout as it was.
     static inline bool shown = false;
 
@@ -41,7 +41,7 @@ public:
     // The readout's box on a screen of `width` x `height` pixels (origin top-left).
     static pg::GUIRect box(int width, int height);
 
-private:
+  private:
     FrameRateMeter meter_;
     double lastDrawn_ = -1.0;  // unscaled time of the last drawn frame
 };

@@ -54,15 +54,33 @@ std::string formatDateTime(const std::tm& t, const std::string& pattern) {
         while (i + run < pattern.size() && pattern[i + run] == c) ++run;
         const int width = run >= 2 ? 2 : 1;
         switch (c) {
-            case 'y': appendNumber(out, t.tm_year + 1900, static_cast<int>(run)); break;
-            case 'M': appendNumber(out, t.tm_mon + 1, width); break;
-            case 'd': appendNumber(out, t.tm_mday, width); break;
-            case 'H': appendNumber(out, t.tm_hour, width); break;
-            case 'h': appendNumber(out, t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12, width); break;
-            case 'm': appendNumber(out, t.tm_min, width); break;
-            case 's': appendNumber(out, t.tm_sec, width); break;
-            case 't': out += t.tm_hour < 12 ? "AM" : "PM"; break;
-            default: out.append(run, c); break;
+            case 'y':
+                appendNumber(out, t.tm_year + 1900, static_cast<int>(run));
+                break;
+            case 'M':
+                appendNumber(out, t.tm_mon + 1, width);
+                break;
+            case 'd':
+                appendNumber(out, t.tm_mday, width);
+                break;
+            case 'H':
+                appendNumber(out, t.tm_hour, width);
+                break;
+            case 'h':
+                appendNumber(out, t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12, width);
+                break;
+            case 'm':
+                appendNumber(out, t.tm_min, width);
+                break;
+            case 's':
+                appendNumber(out, t.tm_sec, width);
+                break;
+            case 't':
+                out += t.tm_hour < 12 ? "AM" : "PM";
+                break;
+            default:
+                out.append(run, c);
+                break;
         }
         i += run;
     }

@@ -7,7 +7,7 @@
 namespace game {
 
 class RenderScale : public pg::BehaviourT<RenderScale> {
-public:
+  public:
     void start() override;
     void update() override {}
 

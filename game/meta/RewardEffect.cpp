@@ -25,7 +25,9 @@ int clampToInt(double v) {
 }
 }  // namespace
 
-void RewardEffect::awake() { startCoroutine(goDiamsPopup()); }
+void RewardEffect::awake() {
+    startCoroutine(goDiamsPopup());
+}
 
 pg::Routine RewardEffect::goDiamsPopup() {
     const int from = pg::PlayerPrefs::getInt("NbDiams", 0);

@@ -10,7 +10,7 @@
 namespace game {
 
 class RewardEffect : public pg::BehaviourT<RewardEffect> {
-public:
+  public:
     pg::GameObject* rewardPf = nullptr;     // template of the flying icon
     pg::GameObject* destination = nullptr;  // the diamond counter's icon
     pg::GameObject* parent = nullptr;       // parent of the icon copies

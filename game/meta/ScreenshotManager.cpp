@@ -68,8 +68,8 @@ void ScreenshotManager::TakeScreen() {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) {
-        std::cerr << "pitgobbler: screenshot skipped: cannot create " << path.parent_path()
-                  << " (" << ec.message() << ")\n";
+        std::cerr << "pitgobbler: screenshot skipped: cannot create " << path.parent_path() << " ("
+                  << ec.message() << ")\n";
         showNote("Screenshot not saved");
         return;
     }

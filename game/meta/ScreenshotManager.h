@@ -13,7 +13,7 @@
 namespace game {
 
 class ScreenshotManager : public pg::BehaviourT<ScreenshotManager> {
-public:
+  public:
     void update() override;
     void onGUI() override;
     // Requests a capture of this frame. A capture that cannot be made (no renderer, no
@@ -29,7 +29,7 @@ public:
     // The note on screen now ("" when none).
     const std::string& note() const { return note_; }
 
-private:
+  private:
     void showNote(std::string text);
 
     std::uint64_t pending_ = 0;  // ticket of the capture awaiting its result

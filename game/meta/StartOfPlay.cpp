@@ -8,7 +8,9 @@
 
 namespace game {
 
-void StartOfPlay::start() { pg::Time::setTimeScale(0.0f); }
+void StartOfPlay::start() {
+    pg::Time::setTimeScale(0.0f);
+}
 
 void StartOfPlay::update() {
     if (isStarted) return;
@@ -21,7 +23,8 @@ void StartOfPlay::update() {
     }
     if (prompt) {
         // The prompt breathes on unscaled time: scaled time stands still here.
-        const float k = 1.0f + 0.06f * std::sin(static_cast<float>(pg::Time::unscaledTime()) * 4.0f);
+        const float k =
+            1.0f + 0.06f * std::sin(static_cast<float>(pg::Time::unscaledTime()) * 4.0f);
         prompt->transform().setLocalScale(pg::Vec3(k, k, 1.0f));
     }
 }

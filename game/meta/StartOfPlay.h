@@ -10,14 +10,14 @@ namespace game {
 class GameManager;
 
 class StartOfPlay : public pg::BehaviourT<StartOfPlay> {
-public:
+  public:
     pg::GameObject* prompt = nullptr;  // "TAP TO PLAY", hidden once play starts
     bool isStarted = false;
 
     void start() override;
     void update() override;
 
-private:
+  private:
     void begin(GameManager& gm);
 };
 

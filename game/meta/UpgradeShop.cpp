@@ -64,7 +64,8 @@ void UpgradeShop::update() {
 void UpgradeShop::increaseSpeed() {
     GameManager* gm = GameManager::in(gameObject()->scene());
     const int d = pg::PlayerPrefs::getInt("NbDiams", 0);
-    const int s = upgrades::clampSpeedLevel(pg::PlayerPrefs::getInt("SpeedLvl", upgrades::kSpeedStart));
+    const int s =
+        upgrades::clampSpeedLevel(pg::PlayerPrefs::getInt("SpeedLvl", upgrades::kSpeedStart));
     if (!gm || d < amountForSpeed || s >= upgrades::kSpeedMax) return;
     {
         pg::PrefsBatch batch;

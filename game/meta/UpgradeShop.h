@@ -11,7 +11,7 @@
 namespace game {
 
 class UpgradeShop : public pg::BehaviourT<UpgradeShop> {
-public:
+  public:
     pg::GameObject* panelSkin = nullptr;
     pg::GameObject* joystick = nullptr;
     pg::UIText* textSpeed = nullptr;
@@ -37,7 +37,7 @@ public:
     bool speedMaxed() const;
     bool sizeMaxed() const;
 
-private:
+  private:
     void refreshSpeed();
     void refreshSize();
 };

@@ -14,8 +14,8 @@ void buildCameraAndLight(SceneContext& ctx) {
     // Behind and above the hole's start, looking down the street: the game manager's
     // framing at pull-back 1 (it moves the camera from the first frame on).
     const FramingSettings framing;
-    cam->transform().setPosition(pg::Vec3(layout::kStreetCentreX, framing.offset.y,
-                                          -5.05f + framing.offset.z));
+    cam->transform().setPosition(
+        pg::Vec3(layout::kStreetCentreX, framing.offset.y, -5.05f + framing.offset.z));
     cam->transform().setRotation(framingRotation(framing));
     ctx.camera = cam;
 

@@ -25,7 +25,6 @@ using pg::Vec3;
 
 namespace {
 
-
 // Outfits a figure can wear; every copy picks one in turn, so neighbours differ.
 struct Outfits {
     std::vector<pg::MaterialPtr> shirts, pants, skins, hair;
@@ -262,7 +261,8 @@ void buildCrowdContent(SceneContext& ctx) {
 
     auto* spawnerObj = s.createObject("EntitySpawnerBlob");
     // The plan's crowd chain starts on the spawner.
-    spawnerObj->transform().setPosition(ctx.plan ? ctx.plan->crowd.start : layout::kSpawnerPosition);
+    spawnerObj->transform().setPosition(ctx.plan ? ctx.plan->crowd.start
+                                                 : layout::kSpawnerPosition);
     auto* spawner = spawnerObj->addComponent<CrowdSpawner>();
     spawner->plan = ctx.plan;
     spawner->templateFigure = makeCrowdEntityTemplate(s);

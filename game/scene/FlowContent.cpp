@@ -42,7 +42,7 @@ pg::GameObject* overlay(pg::Scene& s, const std::string& name, pg::GameObject* c
 // when the scene goes. The default world is made before the scene loads and again on a
 // restart, before the next scene; its systems know no run in between.
 class WorldLink : public pg::BehaviourT<WorldLink> {
-public:
+  public:
     GameManager* game = nullptr;
     void awake() override {
         if (!game) return;
@@ -51,13 +51,14 @@ public:
     }
     void onDestroy() override {
         if (!game) return;
-        if (auto* growth = system<HoleColliderGrowthSystem>(); growth && growth->run == &game->run())
+        if (auto* growth = system<HoleColliderGrowthSystem>();
+            growth && growth->run == &game->run())
             growth->run = nullptr;
         if (auto* figures = system<FigureLink>(); figures && figures->game == game)
             figures->game = nullptr;
     }
 
-private:
+  private:
     template <class T>
     static T* system() {
         pg::ecs::World* world = pg::ecs::World::defaultGameObjectInjectionWorld();
@@ -88,18 +89,18 @@ void buildFlowContent(SceneContext& ctx) {
     // Level progress: current level, bar, next level.
     ui::image(s, "CurrentLevelBadge", hud, Vec2(92, 905), Vec2(56, 56), pal::gold,
               pg::UIImage::Shape::Circle);
-    links.currentLevelText = ui::text(s, "CurrentLevel", hud, Vec2(92, 905), Vec2(56, 56), "1", 28,
-                                    pal::ink);
+    links.currentLevelText =
+        ui::text(s, "CurrentLevel", hud, Vec2(92, 905), Vec2(56, 56), "1", 28, pal::ink);
     links.levelProgress = ui::slider(s, "LevelProgress", hud, Vec2(270, 905), Vec2(280, 22),
-                                         pal::gold, pg::Color(1, 1, 1, 0.45f));
+                                     pal::gold, pg::Color(1, 1, 1, 0.45f));
     ui::image(s, "NextLevelBadge", hud, Vec2(448, 905), Vec2(56, 56), pg::Color(1, 1, 1, 0.85f),
               pg::UIImage::Shape::Circle);
-    links.nextLevelText = ui::text(s, "NextLevel", hud, Vec2(448, 905), Vec2(56, 56), "2", 28,
-                                 pal::ink);
+    links.nextLevelText =
+        ui::text(s, "NextLevel", hud, Vec2(448, 905), Vec2(56, 56), "2", 28, pal::ink);
 
     links.scoreText = ui::text(s, "Score", hud, Vec2(270, 838), Vec2(300, 64), "0", 58);
     links.bestScoreText = ui::text(s, "BestScore", hud, Vec2(270, 796), Vec2(300, 30), "BEST : 0",
-                                 22, pg::Color(1, 1, 1, 0.9f));
+                                   22, pg::Color(1, 1, 1, 0.9f));
     links.levelScoreText = ui::text(s, "LevelScore", hud, Vec2(270, 874), Vec2(300, 22), "", 18,
                                     pg::Color(1, 1, 1, 0.85f));
     links.levelScoreText->gameObject()->setActive(false);
@@ -111,33 +112,32 @@ void buildFlowContent(SceneContext& ctx) {
 
     // Bonus gauge with its tinted icon, banner and tap prompt.
     links.bonusIcon = ui::image(s, "BonusIcon", hud, Vec2(140, 760), Vec2(28, 28), pal::pink,
-                        pg::UIImage::Shape::Star);
+                                pg::UIImage::Shape::Star);
     links.bonusSlider = ui::slider(s, "BonusGauge", hud, Vec2(280, 760), Vec2(220, 14), pal::pink,
-                                 pg::Color(1, 1, 1, 0.35f));
-    links.bonusText = ui::text(s, "BonusText", hud, Vec2(270, 660), Vec2(400, 80), "BONUS!", 64,
-                             pal::gold)
-                        ->gameObject();
+                                   pg::Color(1, 1, 1, 0.35f));
+    links.bonusText =
+        ui::text(s, "BonusText", hud, Vec2(270, 660), Vec2(400, 80), "BONUS!", 64, pal::gold)
+            ->gameObject();
     links.bonusText->setActive(false);
-    links.tapBonus = ui::text(s, "TapBonus", hud, Vec2(270, 300), Vec2(400, 60), "TAP! TAP!", 44,
-                            pal::white)
-                       ->gameObject();
+    links.tapBonus =
+        ui::text(s, "TapBonus", hud, Vec2(270, 300), Vec2(400, 60), "TAP! TAP!", 44, pal::white)
+            ->gameObject();
     links.tapBonus->setActive(false);
 
     links.bigLevelText = ui::text(s, "BigLevel", hud, Vec2(270, 700), Vec2(400, 80), "LEVEL 1", 56);
-    links.carriedScoreText = ui::text(s, "CarriedScore", hud, Vec2(270, 640), Vec2(460, 40), "",
-                                      28, pal::gold);
+    links.carriedScoreText =
+        ui::text(s, "CarriedScore", hud, Vec2(270, 640), Vec2(460, 40), "", 28, pal::gold);
     links.carriedScoreText->gameObject()->setActive(false);
 
     // Game-over panel.
     pg::GameObject* over = overlay(s, "GameOverPanel", canvas);
-    ui::text(s, "GameOverTitle", over, Vec2(270, 640), Vec2(480, 90), "GAME OVER", 68,
-             pal::pink);
+    ui::text(s, "GameOverTitle", over, Vec2(270, 640), Vec2(480, 90), "GAME OVER", 68, pal::pink);
     ui::text(s, "GameOverScoreLabel", over, Vec2(270, 540), Vec2(300, 36), "SCORE", 28);
-    links.gameOverScoreText = ui::text(s, "GameOverScore", over, Vec2(270, 490), Vec2(300, 64), "0",
-                                     58);
+    links.gameOverScoreText =
+        ui::text(s, "GameOverScore", over, Vec2(270, 490), Vec2(300, 64), "0", 58);
     ui::text(s, "GameOverBestLabel", over, Vec2(270, 420), Vec2(300, 36), "BEST", 28, pal::gold);
-    links.gameOverBestScoreText = ui::text(s, "GameOverBest", over, Vec2(270, 375),
-                                         Vec2(300, 56), "0", 48, pal::gold);
+    links.gameOverBestScoreText =
+        ui::text(s, "GameOverBest", over, Vec2(270, 375), Vec2(300, 56), "0", 48, pal::gold);
     ui::text(s, "GameOverTap", over, Vec2(270, 220), Vec2(480, 50), "TAP TO RETRY", 36);
     over->setActive(false);
     links.gameOverPanel = over;
@@ -149,8 +149,8 @@ void buildFlowContent(SceneContext& ctx) {
              pal::gold);
     ui::image(s, "CompleteDiamondIcon", done, Vec2(215, 540), Vec2(48, 48), pal::diamond,
               pg::UIImage::Shape::Diamond);
-    links.runDiamondsText = ui::text(s, "CurrentDiams", done, Vec2(300, 540), Vec2(140, 64), "+0",
-                                    54, pal::diamond);
+    links.runDiamondsText =
+        ui::text(s, "CurrentDiams", done, Vec2(300, 540), Vec2(140, 64), "+0", 54, pal::diamond);
     ui::text(s, "CompleteTap", done, Vec2(270, 220), Vec2(480, 50), "TAP TO CONTINUE", 36);
     done->setActive(false);
     links.completeLevelPanel = done;
@@ -189,7 +189,8 @@ void buildFlowContent(SceneContext& ctx) {
         for (int i = 0; i < 10; ++i)
             b.quad(Vec3(-2.25f + 0.5f * i + 0.25f, 0.012f, 0), pg::Vec2(0.5f, 0.5f),
                    (i % 2) ? models::rgb(30, 30, 30) : models::rgb(245, 245, 245));
-        auto* r = models::attach(strip, b.build(), models::material("finish-strip", pg::Color(1.0f)));
+        auto* r =
+            models::attach(strip, b.build(), models::material("finish-strip", pg::Color(1.0f)));
         r->cuttable = true;
         r->castShadow = false;
     }

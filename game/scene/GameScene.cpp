@@ -1,12 +1,12 @@
 #include <algorithm>
 
-#include "game/crowd/CrowdMovementSystem.h"
-#include "game/crowd/FreezeSystem.h"
-#include "game/crowd/FigureLink.h"
 #include "game/Startup.h"
+#include "game/crowd/CrowdMovementSystem.h"
+#include "game/crowd/FigureLink.h"
+#include "game/crowd/FreezeSystem.h"
 #include "game/flow/GameManager.h"
-#include "game/hole/HoleFollowSystem.h"
 #include "game/hole/HoleColliderGrowthSystem.h"
+#include "game/hole/HoleFollowSystem.h"
 #include "game/hole/PlayerMovementSystem.h"
 #include "game/scene/LevelCatalogue.h"
 #include "game/scene/SceneContext.h"

@@ -16,14 +16,14 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelComplete.h"
 #include "game/hole/Follower.h"
-#include "game/level/LevelLayout.h"
-#include "game/scene/Tuning.h"
-#include "game/hole/ObjectHoleFollower.h"
-#include "game/hole/HoleManager.h"
 #include "game/hole/HoleColliderGrowthSystem.h"
+#include "game/hole/HoleManager.h"
+#include "game/hole/ObjectHoleFollower.h"
 #include "game/hole/SteeringController.h"
+#include "game/level/LevelLayout.h"
 #include "game/scene/Models.h"
 #include "game/scene/SceneContext.h"
+#include "game/scene/Tuning.h"
 #include "platform/ecs/Conversion.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Render.h"
@@ -32,9 +32,9 @@
 
 namespace game {
 
+using models::rgb;
 using pg::Vec2;
 using pg::Vec3;
-using models::rgb;
 
 namespace {
 
@@ -104,7 +104,7 @@ pg::MeshPtr pitMesh(int sides) {
 // The ball wakes inside the game manager's creation step; it then becomes the target of
 // the follower, which exists from the scene's build.
 class FollowerTarget : public pg::BehaviourT<FollowerTarget> {
-public:
+  public:
     void awake() override {
         pg::GameObject* follower = gameObject()->scene()->findWithTag("holeslider");
         if (Follower* followerBody = follower ? follower->getComponent<Follower>() : nullptr)
@@ -139,8 +139,8 @@ pg::GameObject* makePlayerTemplate(SceneContext& ctx) {
     auto* rb = ball->addComponent<pg::Rigidbody>();
     rb->mass = 1.0f;
     rb->useGravity = false;
-    rb->constraints = pg::RigidbodyConstraints::FreezePositionY |
-                      pg::RigidbodyConstraints::FreezeRotation;
+    rb->constraints =
+        pg::RigidbodyConstraints::FreezePositionY | pg::RigidbodyConstraints::FreezeRotation;
     // A trigger: the ball rolls over diamonds and props instead of kicking them away
     // from the hole that follows it.
     auto* col = ball->addComponent<pg::SphereCollider>();
@@ -241,8 +241,8 @@ void buildHoleContent(SceneContext& ctx) {
         models::MeshBuilder b("ground-underlay");
         b.quad(Vec3(0.0f, 0.48f, 0.0f), Vec2(kGroundMaxX - kGroundMinX, kGroundMaxZ - kGroundMinZ),
                rgb(118, 122, 130));
-        auto* r = models::attach(ground, b.build(), models::material("ground-underlay",
-                                                                     pg::Color(1.0f)));
+        auto* r =
+            models::attach(ground, b.build(), models::material("ground-underlay", pg::Color(1.0f)));
         r->cuttable = true;
         r->castShadow = false;
     }

@@ -102,6 +102,8 @@ const LevelCatalogue& levelCatalogue() {
     return catalogue;
 }
 
-LevelPlan planLevel(std::int32_t level) { return planLevel(level, levelCatalogue()); }
+LevelPlan planLevel(std::int32_t level) {
+    return planLevel(level, levelCatalogue());
+}
 
 }  // namespace game

@@ -1,8 +1,9 @@
-#include "game/scene/Tuning.h"
 #include "game/scene/LevelModels.h"
 
 #include <cmath>
 #include <string>
+
+#include "game/scene/Tuning.h"
 
 namespace game::levelmodels {
 

@@ -7,8 +7,8 @@
 #include "game/meta/RenderScale.h"
 #include "game/meta/RewardEffect.h"
 #include "game/meta/ScreenshotManager.h"
-#include "game/meta/UpgradeShop.h"
 #include "game/meta/StartOfPlay.h"
+#include "game/meta/UpgradeShop.h"
 #include "game/scene/SceneContext.h"
 #include "game/scene/UIBuilder.h"
 #include "platform/engine/Input.h"
@@ -25,7 +25,7 @@ namespace {
 // Dims a shop button while the banked diamonds do not cover its price. The button still
 // takes the tap (and refuses it), so a tap on it never starts the run by accident.
 class PriceTint : public pg::BehaviourT<PriceTint> {
-public:
+  public:
     pg::UIImage* image = nullptr;
     pg::Color color{1.0f};
     int price = 0;
@@ -34,15 +34,16 @@ public:
         const GameManager* gm = GameManager::in(gameObject()->scene());
         if (!image || !gm) return;
         const bool affordable = gm->run().bankedDiamonds >= price && !(soldOut && soldOut());
-        image->color = affordable ? color : pg::Color(color.r * 0.45f, color.g * 0.45f,
-                                                      color.b * 0.45f, 0.85f);
+        image->color = affordable
+                           ? color
+                           : pg::Color(color.r * 0.45f, color.g * 0.45f, color.b * 0.45f, 0.85f);
     }
 };
 
 // The steering hint shown when play starts: a knob that swings left and right in its ring
 // for a few seconds of play, or until the player has steered a little.
 class SteerHint : public pg::BehaviourT<SteerHint> {
-public:
+  public:
     pg::GameObject* knob = nullptr;
     float centerX = 270.0f;
     float swing = 48.0f;
@@ -67,7 +68,7 @@ public:
 
 // Hides its object once the run has started (the scene's next load shows it again).
 class StartScreenOnly : public pg::BehaviourT<StartScreenOnly> {
-public:
+  public:
     void update() override {
         const GameManager* gm = GameManager::in(gameObject()->scene());
         if (gm && gm->run().started) gameObject()->setActive(false);
@@ -92,8 +93,8 @@ ShopButton shopButton(pg::Scene& s, pg::GameObject* panel, const std::string& na
     tint->color = color;
     tint->price = priceValue;
     ui::text(s, name + "Title", bo, Vec2(x, 212), Vec2(200, 34), title, 26, pal::white);
-    pg::UIText* value = ui::text(s, name + "Value", bo, Vec2(x, 160), Vec2(200, 60), "", 50,
-                                 pal::white);
+    pg::UIText* value =
+        ui::text(s, name + "Value", bo, Vec2(x, 160), Vec2(200, 60), "", 50, pal::white);
     ui::image(s, name + "PriceBadge", bo, Vec2(x, 96), Vec2(132, 40),
               pg::Color(0.0f, 0.0f, 0.0f, 0.3f));
     ui::image(s, name + "PriceIcon", bo, Vec2(x - 36, 96), Vec2(26, 26), pal::diamond,
@@ -117,15 +118,15 @@ void buildMetaContent(SceneContext& ctx) {
     panel->getComponent<pg::UIRect>()->order = 5;
     ui::image(s, "ShopBackground", panel, Vec2(270, 150), Vec2(500, 200), pal::shade);
     shop->panelSkin = panel;
-    ShopButton speed = shopButton(s, panel, "SpeedButton", 150, "SPEED",
-                                  std::to_string(shop->amountForSpeed), pal::green,
-                                  shop->amountForSpeed, [shop] { shop->increaseSpeed(); });
+    ShopButton speed =
+        shopButton(s, panel, "SpeedButton", 150, "SPEED", std::to_string(shop->amountForSpeed),
+                   pal::green, shop->amountForSpeed, [shop] { shop->increaseSpeed(); });
     shop->textSpeed = speed.value;
     shop->priceSpeed = speed.price;
     speed.tint->soldOut = [shop] { return shop->speedMaxed(); };
-    ShopButton size = shopButton(s, panel, "SizeButton", 390, "SIZE",
-                                 std::to_string(shop->amountForSize), pal::pink,
-                                 shop->amountForSize, [shop] { shop->increaseMaxLvl(); });
+    ShopButton size =
+        shopButton(s, panel, "SizeButton", 390, "SIZE", std::to_string(shop->amountForSize),
+                   pal::pink, shop->amountForSize, [shop] { shop->increaseMaxLvl(); });
     shop->textSize = size.value;
     shop->priceSize = size.price;
     size.tint->soldOut = [shop] { return shop->sizeMaxed(); };
@@ -135,10 +136,9 @@ void buildMetaContent(SceneContext& ctx) {
     hint->getComponent<pg::UIRect>()->order = 5;
     ui::image(s, "JoystickRing", hint, Vec2(270, 190), Vec2(180, 64),
               pg::Color(1.0f, 1.0f, 1.0f, 0.25f));
-    pg::GameObject* knob =
-        ui::image(s, "JoystickKnob", hint, Vec2(270, 190), Vec2(56, 56),
-                  pg::Color(1.0f, 1.0f, 1.0f, 0.9f), pg::UIImage::Shape::Circle)
-            ->gameObject();
+    pg::GameObject* knob = ui::image(s, "JoystickKnob", hint, Vec2(270, 190), Vec2(56, 56),
+                                     pg::Color(1.0f, 1.0f, 1.0f, 0.9f), pg::UIImage::Shape::Circle)
+                               ->gameObject();
     ui::text(s, "JoystickText", hint, Vec2(270, 110), Vec2(480, 40), "HOLD & DRAG TO STEER", 28,
              pal::white);
     hint->addComponent<SteerHint>()->knob = knob;

@@ -72,7 +72,7 @@ MeshBuilder& MeshBuilder::cylinder(Vec3 b, float radius, float height, int sides
         Vec3 q1 = b + Vec3(0, height, 0) + d1 * topRadius;
         tri(p0, q1, q0, color);
         if (topRadius > 0) tri(p0, p1, q1, color);
-        tri(b, p1, p0, color);                                    // bottom
+        tri(b, p1, p0, color);                                          // bottom
         if (topRadius > 0) tri(b + Vec3(0, height, 0), q0, q1, color);  // top
     }
     return *this;
@@ -82,8 +82,8 @@ MeshBuilder& MeshBuilder::sphere(Vec3 c, float radius, int rings, int segments, 
     auto at = [&](int ring, int seg) {
         float th = 3.14159265f * static_cast<float>(ring) / rings;
         float ph = 6.2831853f * static_cast<float>(seg) / segments;
-        return c + radius * Vec3(std::sin(th) * std::sin(ph), std::cos(th),
-                                 std::sin(th) * std::cos(ph));
+        return c + radius *
+                       Vec3(std::sin(th) * std::sin(ph), std::cos(th), std::sin(th) * std::cos(ph));
     };
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segments; ++s) {
@@ -122,7 +122,9 @@ MeshBuilder& MeshBuilder::distant(std::shared_ptr<const pg::Mesh> standIn, float
     return *this;
 }
 
-std::shared_ptr<const pg::Mesh> MeshBuilder::build() { return mesh_; }
+std::shared_ptr<const pg::Mesh> MeshBuilder::build() {
+    return mesh_;
+}
 
 std::shared_ptr<pg::Material> material(const std::string& name, Color color) {
     auto m = std::make_shared<pg::Material>();

@@ -9,7 +9,7 @@
 namespace game::models {
 
 class MeshBuilder {
-public:
+  public:
     explicit MeshBuilder(std::string name);
     // Starts a new sub-mesh (drawn with the next material slot).
     MeshBuilder& subMesh();
@@ -17,8 +17,7 @@ public:
                      pg::Quat rotation = pg::identityQuat());
     MeshBuilder& cylinder(pg::Vec3 baseCenter, float radius, float height, int sides,
                           pg::Color color, float topRadius = -1.0f);
-    MeshBuilder& cone(pg::Vec3 baseCenter, float radius, float height, int sides,
-                      pg::Color color) {
+    MeshBuilder& cone(pg::Vec3 baseCenter, float radius, float height, int sides, pg::Color color) {
         return cylinder(baseCenter, radius, height, sides, color, 0.0f);
     }
     MeshBuilder& sphere(pg::Vec3 center, float radius, int rings, int segments, pg::Color color);
@@ -31,7 +30,7 @@ public:
     MeshBuilder& distant(std::shared_ptr<const pg::Mesh> standIn, float beyond);
     std::shared_ptr<const pg::Mesh> build();
 
-private:
+  private:
     void tri(pg::Vec3 a, pg::Vec3 b, pg::Vec3 c, pg::Color color);
     std::shared_ptr<pg::Mesh> mesh_;
 };

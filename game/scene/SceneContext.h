@@ -20,11 +20,11 @@ struct SceneContext {
     std::shared_ptr<const LevelPlan> plan = nullptr;
     GameManager* gameManager = nullptr;
     pg::GameObject* camera = nullptr;
-    pg::GameObject* canvas = nullptr;       // root of the interface widgets
-    pg::GameObject* hud = nullptr;          // in-run interface (level bar, score, ...)
-    pg::GameObject* world = nullptr;        // root of the static level geometry
-    pg::GameObject* pathRoot = nullptr;     // parent of the path pieces
-    pg::GameObject* finishMarker = nullptr; // tagged "End"
+    pg::GameObject* canvas = nullptr;        // root of the interface widgets
+    pg::GameObject* hud = nullptr;           // in-run interface (level bar, score, ...)
+    pg::GameObject* world = nullptr;         // root of the static level geometry
+    pg::GameObject* pathRoot = nullptr;      // parent of the path pieces
+    pg::GameObject* finishMarker = nullptr;  // tagged "End"
 };
 
 // The stored level ("CurrentLevelIndex", read once; a level below 1 plays as level 1).

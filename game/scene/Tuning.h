@@ -1,11 +1,11 @@
 #pragma once
 // The scene's tuning values, in one place, with the measurements behind them.
 //
-// A level runs along the street's centre line (layout::kStreetCentreX) from the start (z = -5) to the finish marker (kFinishZ),
-// then through the bonus zone to the level-complete trigger (kLevelCompleteZ). Crowd rows
-// stand from z = 7 to z = 70 and walk towards the hole at 1 u/s, so after the last row
-// the hole crosses an empty stretch where it only shrinks: it reaches the finish only if
-// it has eaten well. The values were chosen by sweeping them with the headless game:
+// A level runs along the street's centre line (layout::kStreetCentreX) from the start (z = -5) to
+// the finish marker (kFinishZ), then through the bonus zone to the level-complete trigger
+// (kLevelCompleteZ). Crowd rows stand from z = 7 to z = 70 and walk towards the hole at 1 u/s, so
+// after the last row the hole crosses an empty stretch where it only shrinks: it reaches the finish
+// only if it has eaten well. The values were chosen by sweeping them with the headless game:
 //
 //   pitgobbler --headless --summary --frames 20000 --data-dir D        (no input)
 //   pitgobbler --headless --autoplay --summary --runs 20 --data-dir D  (built-in player)
@@ -31,9 +31,9 @@ inline constexpr float kBallSpeed = 2.8f;
 // tick) usually completes the level sooner.
 inline constexpr float kBonusBallSpeed = 4.5f;
 // A held finger closes 13 % of the sideways gap per frame at 60 fps, and as much per second
-// at any other frame rate: half the gap in about 0.09 s, 90 % in 0.3 s. The hole itself trails the ball through the follower, whose
-// pace follows the speed upgrade: the trailing distance is 0.1 + 0.7 x ballSpeed / speed
-// value, 1.13 units at the starting speed value 1.9.
+// at any other frame rate: half the gap in about 0.09 s, 90 % in 0.3 s. The hole itself trails the
+// ball through the follower, whose pace follows the speed upgrade: the trailing distance is 0.1 +
+// 0.7 x ballSpeed / speed value, 1.13 units at the starting speed value 1.9.
 inline constexpr float kLerpSpeed = 8.0f;
 // Sideways offset of the side formations from the centre line.
 inline constexpr float kLeftAndRightMax = 1.25f;

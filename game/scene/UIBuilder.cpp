@@ -28,24 +28,24 @@ pg::UIText* text(pg::Scene& s, const std::string& name, pg::GameObject* parent, 
     return t;
 }
 
-pg::UISlider* slider(pg::Scene& s, const std::string& name, pg::GameObject* parent,
-                     pg::Vec2 center, pg::Vec2 size, pg::Color fill, pg::Color background) {
+pg::UISlider* slider(pg::Scene& s, const std::string& name, pg::GameObject* parent, pg::Vec2 center,
+                     pg::Vec2 size, pg::Color fill, pg::Color background) {
     auto* sl = widget(s, name, parent, center, size)->addComponent<pg::UISlider>();
     sl->fillColor = fill;
     sl->backgroundColor = background;
     return sl;
 }
 
-pg::UIImage* image(pg::Scene& s, const std::string& name, pg::GameObject* parent,
-                   pg::Vec2 center, pg::Vec2 size, pg::Color color, pg::UIImage::Shape shape) {
+pg::UIImage* image(pg::Scene& s, const std::string& name, pg::GameObject* parent, pg::Vec2 center,
+                   pg::Vec2 size, pg::Color color, pg::UIImage::Shape shape) {
     auto* im = widget(s, name, parent, center, size)->addComponent<pg::UIImage>();
     im->color = color;
     im->shape = shape;
     return im;
 }
 
-pg::UIButton* button(pg::Scene& s, const std::string& name, pg::GameObject* parent,
-                     pg::Vec2 center, pg::Vec2 size, pg::Color color) {
+pg::UIButton* button(pg::Scene& s, const std::string& name, pg::GameObject* parent, pg::Vec2 center,
+                     pg::Vec2 size, pg::Color color) {
     pg::GameObject* o = widget(s, name, parent, center, size);
     auto* im = o->addComponent<pg::UIImage>();
     im->color = color;

@@ -13,14 +13,14 @@ pg::GameObject* panel(pg::Scene& s, const std::string& name, pg::GameObject* par
 pg::UIText* text(pg::Scene& s, const std::string& name, pg::GameObject* parent, pg::Vec2 center,
                  pg::Vec2 size, const std::string& value, float fontSize,
                  pg::Color color = pg::Color(1.0f), bool bold = true);
-pg::UISlider* slider(pg::Scene& s, const std::string& name, pg::GameObject* parent,
-                     pg::Vec2 center, pg::Vec2 size, pg::Color fill,
+pg::UISlider* slider(pg::Scene& s, const std::string& name, pg::GameObject* parent, pg::Vec2 center,
+                     pg::Vec2 size, pg::Color fill,
                      pg::Color background = pg::Color(0, 0, 0, 0.35f));
-pg::UIImage* image(pg::Scene& s, const std::string& name, pg::GameObject* parent,
-                   pg::Vec2 center, pg::Vec2 size, pg::Color color,
+pg::UIImage* image(pg::Scene& s, const std::string& name, pg::GameObject* parent, pg::Vec2 center,
+                   pg::Vec2 size, pg::Color color,
                    pg::UIImage::Shape shape = pg::UIImage::Shape::RoundedRect);
-pg::UIButton* button(pg::Scene& s, const std::string& name, pg::GameObject* parent,
-                     pg::Vec2 center, pg::Vec2 size, pg::Color color);
+pg::UIButton* button(pg::Scene& s, const std::string& name, pg::GameObject* parent, pg::Vec2 center,
+                     pg::Vec2 size, pg::Color color);
 
 // Canvas colours of the game's look.
 namespace palette {

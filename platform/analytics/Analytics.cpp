@@ -71,7 +71,9 @@ void Analytics::initialize() {
     }
 }
 
-bool Analytics::isInitialized() { return outbox().initialized; }
+bool Analytics::isInitialized() {
+    return outbox().initialized;
+}
 
 void Analytics::progressionEvent(ProgressionStatus status, const std::string& p1,
                                  const std::string& p2, std::optional<int> score) {
@@ -99,14 +101,18 @@ void Analytics::progressionEvent(ProgressionStatus status, const std::string& p1
     if (sqlite3_step(o.insert) == SQLITE_DONE)
         ++o.count;
     else
-        o.db.report(std::string("cannot record the ") + st + " event of " + p1 + " " + p2 +
-                    " (" + o.db.errorText() + ")");
+        o.db.report(std::string("cannot record the ") + st + " event of " + p1 + " " + p2 + " (" +
+                    o.db.errorText() + ")");
     sqlite3_reset(o.insert);
     sqlite3_clear_bindings(o.insert);
 }
 
-int Analytics::eventCount() { return outbox().count; }
-std::vector<Analytics::Event> Analytics::recentEvents() { return outbox().recent; }
+int Analytics::eventCount() {
+    return outbox().count;
+}
+std::vector<Analytics::Event> Analytics::recentEvents() {
+    return outbox().recent;
+}
 
 void Analytics::shutdown() {
     Outbox& o = outbox();

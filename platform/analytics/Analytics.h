@@ -11,7 +11,7 @@ namespace pg {
 enum class ProgressionStatus { Start, Complete, Fail };
 
 class Analytics {
-public:
+  public:
     // Where the outbox lives; "" keeps events in memory only (tests, benchmarks).
     static void configure(const std::string& dataDir);
     static void initialize();

@@ -81,7 +81,7 @@ class Audio {
     bool muted_ = false;
     // Each clip stays at one address while voices point at it.
     std::vector<std::unique_ptr<const std::vector<float>>> clips_;
-    std::vector<Voice> voices_;  // guarded by the device lock
+    std::vector<Voice> voices_;             // guarded by the device lock
     Voice loop_{nullptr, 0.0, 1.0f, 0.0f};  // guarded by the device lock
 };
 

@@ -2,7 +2,9 @@
 
 namespace pg::ecs {
 
-EntityCommandBuffer::~EntityCommandBuffer() { clear(); }
+EntityCommandBuffer::~EntityCommandBuffer() {
+    clear();
+}
 
 void* EntityCommandBuffer::allocate(std::size_t size, std::size_t align) {
     if (size > kBlockSize) return nullptr;

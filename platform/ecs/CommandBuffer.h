@@ -12,7 +12,7 @@ namespace pg::ecs {
 // Values are copied into blocks that are kept and reused, so a buffer that is played back
 // every frame stops allocating once it has warmed up.
 class EntityCommandBuffer {
-public:
+  public:
     EntityCommandBuffer() = default;
     ~EntityCommandBuffer();
     EntityCommandBuffer(const EntityCommandBuffer&) = delete;
@@ -39,7 +39,7 @@ public:
     std::size_t size() const { return commands_.size(); }
     bool empty() const { return commands_.empty(); }
 
-private:
+  private:
     enum class Op : std::uint8_t { Set, Remove, Destroy };
     using Apply = void (*)(EntityManager&, Entity, const void*);
     template <class T>

@@ -13,13 +13,13 @@ namespace pg::ecs {
 
 // Keeps the shared data made during conversions (collider shapes) alive until disposed.
 class BlobAssetStore {
-public:
+  public:
     ~BlobAssetStore() { dispose(); }
     void add(std::shared_ptr<const void> blob) { blobs_.push_back(std::move(blob)); }
     void dispose() { blobs_.clear(); }
     std::size_t size() const { return blobs_.size(); }
 
-private:
+  private:
     std::vector<std::shared_ptr<const void>> blobs_;
 };
 
@@ -32,7 +32,7 @@ struct GameObjectConversionSettings {
 };
 
 class GameObjectConversionSystem {
-public:
+  public:
     GameObjectConversionSystem(EntityManager& em, BlobAssetStore* store)
         : dstManager(em), blobAssetStore(store) {}
     EntityManager& dstManager;
@@ -40,14 +40,14 @@ public:
 };
 
 class IConvertGameObjectToEntity {
-public:
+  public:
     virtual ~IConvertGameObjectToEntity() = default;
     virtual void convert(Entity entity, EntityManager& dstManager,
                          GameObjectConversionSystem& conversionSystem) = 0;
 };
 
 class GameObjectConversionUtility {
-public:
+  public:
     static Entity convertGameObjectHierarchy(const GameObject& root,
                                              const GameObjectConversionSettings& settings);
 };
@@ -55,12 +55,12 @@ public:
 // Behaviour that converts its own object into an entity of the default world when the
 // object is created. `inject` keeps the scene object; otherwise it is destroyed.
 class ConvertToEntity : public BehaviourT<ConvertToEntity> {
-public:
+  public:
     bool inject = true;
     void awake() override;
     Entity entity() const { return entity_; }
 
-private:
+  private:
     Entity entity_{};
 };
 

@@ -17,8 +17,7 @@ std::vector<ComponentTypeInfo>& types() {
 ComponentTypeId registerType(const ComponentTypeInfo& info) {
     auto& t = types();
     if (t.size() >= kMaxComponentTypes) {
-        std::fprintf(stderr, "entity runtime: more than %u component types\n",
-                     kMaxComponentTypes);
+        std::fprintf(stderr, "entity runtime: more than %u component types\n", kMaxComponentTypes);
         std::abort();
     }
     ComponentTypeInfo copy = info;

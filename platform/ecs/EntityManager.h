@@ -9,7 +9,7 @@
 namespace pg::ecs {
 
 class IComponentPool {
-public:
+  public:
     virtual ~IComponentPool() = default;
     virtual void ensure(std::size_t n) = 0;
     virtual void reset(std::uint32_t index) = 0;  // back to a default value
@@ -20,7 +20,7 @@ public:
 
 template <class T>
 class ComponentPool final : public IComponentPool {
-public:
+  public:
     void ensure(std::size_t n) override {
         if (data.size() < n) data.resize(n);
     }
@@ -41,7 +41,7 @@ class EntityManager;
 // All entities that carry every component of `all` and none of `none`, in creation order.
 // Template entities are left out unless `all` asks for `TemplateTag`.
 class EntityQuery {
-public:
+  public:
     EntityQuery() = default;
     EntityQuery(EntityManager* em, ComponentMask all, ComponentMask none);
 
@@ -57,10 +57,8 @@ public:
     ComponentMask all() const { return all_; }
     bool valid() const { return em_ != nullptr; }
 
-private:
-    bool matchesMask(ComponentMask m) const {
-        return (m & all_) == all_ && (m & none_) == 0;
-    }
+  private:
+    bool matchesMask(ComponentMask m) const { return (m & all_) == all_ && (m & none_) == 0; }
     EntityManager* em_ = nullptr;
     ComponentMask all_ = 0;
     ComponentMask none_ = 0;
@@ -69,7 +67,7 @@ private:
 // Owner of a world's entities and components. Components are plain structs kept in one
 // array per type, indexed by entity slot.
 class EntityManager {
-public:
+  public:
     EntityManager() = default;
     EntityManager(const EntityManager&) = delete;
     EntityManager& operator=(const EntityManager&) = delete;
@@ -151,7 +149,7 @@ public:
         return *static_cast<ComponentPool<T>*>(pools_[id].get());
     }
 
-private:
+  private:
     IComponentPool* poolById(ComponentTypeId id) const {
         return id < pools_.size() ? pools_[id].get() : nullptr;
     }
@@ -186,14 +184,14 @@ void EntityQuery::forEach(Fn&& fn) const {
 // Read or write access to one component type by entity, for a pass over many entities.
 template <class T>
 class ComponentLookup {
-public:
+  public:
     ComponentLookup() = default;
     ComponentLookup(EntityManager* em, bool readOnly) : em_(em), readOnly_(readOnly) {}
     bool hasComponent(Entity e) const { return em_ && em_->hasComponent<T>(e); }
     T& operator[](Entity e) const { return em_->getComponent<T>(e); }
     bool isReadOnly() const { return readOnly_; }
 
-private:
+  private:
     EntityManager* em_ = nullptr;
     bool readOnly_ = true;
 };

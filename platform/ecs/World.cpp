@@ -6,8 +6,12 @@
 
 namespace pg::ecs {
 
-EntityManager& SystemBase::entityManager() const { return world_->entityManager(); }
-float SystemBase::deltaTime() const { return world_->deltaTime(); }
+EntityManager& SystemBase::entityManager() const {
+    return world_->entityManager();
+}
+float SystemBase::deltaTime() const {
+    return world_->deltaTime();
+}
 
 bool SystemBase::shouldRunSystem() const {
     if (!enabled) return false;
@@ -43,7 +47,9 @@ void EndSimulationEntityCommandBufferSystem::onDestroy() {
     active_ = 0;
 }
 
-World::World(std::string name) : name_(std::move(name)) { all_.push_back(this); }
+World::World(std::string name) : name_(std::move(name)) {
+    all_.push_back(this);
+}
 
 World::~World() {
     for (auto it = systems_.rbegin(); it != systems_.rend(); ++it)
@@ -87,7 +93,9 @@ void World::update() {
     if (ecb) ecb->update();
 }
 
-float World::deltaTime() const { return Time::deltaTime(); }
+float World::deltaTime() const {
+    return Time::deltaTime();
+}
 
 void World::disposeAllWorlds() {
     while (!all_.empty()) delete all_.back();

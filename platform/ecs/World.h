@@ -16,7 +16,7 @@ class World;
 // `onUpdate` every frame while the system should run: always, or, when queries were
 // required with `requireForUpdate`, while at least one of them matches.
 class SystemBase {
-public:
+  public:
     virtual ~SystemBase() = default;
     virtual void onCreate() {}
     virtual void onUpdate() = 0;
@@ -32,7 +32,7 @@ public:
 
     void update();
 
-private:
+  private:
     friend class World;
     World* world_ = nullptr;
     std::vector<EntityQuery> required_;
@@ -41,20 +41,20 @@ private:
 // The system that plays back, at the end of the simulation group, every command buffer
 // created from it during the frame, in creation order.
 class EndSimulationEntityCommandBufferSystem : public SystemBase {
-public:
+  public:
     EntityCommandBuffer& createCommandBuffer();
     void onUpdate() override;
     void onDestroy() override;
     std::size_t pendingBuffers() const { return active_; }
 
-private:
+  private:
     std::vector<std::unique_ptr<EntityCommandBuffer>> buffers_;
     std::size_t active_ = 0;
 };
 
 // An entity world: its entities and its simulation group.
 class World {
-public:
+  public:
     explicit World(std::string name);
     ~World();
     World(const World&) = delete;
@@ -97,7 +97,7 @@ public:
     void addSystem(std::type_index type, std::unique_ptr<SystemBase> sys, bool create);
     void createPendingSystems();
 
-private:
+  private:
     struct Entry {
         std::type_index type;
         std::unique_ptr<SystemBase> system;
@@ -116,18 +116,18 @@ private:
 // The game registers its systems once at start-up; each new default world gets fresh
 // instances of all of them.
 class DefaultWorldInitialization {
-public:
+  public:
     template <class T>
     static void registerSystem() {
-        registry().push_back({std::type_index(typeid(T)),
-                              [] { return std::unique_ptr<SystemBase>(new T()); }});
+        registry().push_back(
+            {std::type_index(typeid(T)), [] { return std::unique_ptr<SystemBase>(new T()); }});
     }
     static void clearRegistrations() { registry().clear(); }
     // Creates the world, its systems in order (then their `onCreate`, in order), makes it
     // the default world and puts it in the frame loop.
     static World& initialize(const std::string& name = "Default World");
 
-private:
+  private:
     struct Registration {
         std::type_index type;
         std::function<std::unique_ptr<SystemBase>()> make;
@@ -136,7 +136,7 @@ private:
 };
 
 class ScriptBehaviourUpdateOrder {
-public:
+  public:
     static void removeWorldFromPlayerLoop(World* w) {
         if (w) w->setInFrameLoop(false);
     }

@@ -18,7 +18,7 @@ class Collider;  // defined by the physics module
 // when it goes. Copying a behaviour (template instantiation) copies its fields, not its
 // run state.
 class Behaviour : public Component {
-public:
+  public:
     Behaviour() = default;
     Behaviour(const Behaviour& o) : Component(o), enabled(o.enabled) {}
     ~Behaviour() override;
@@ -51,11 +51,11 @@ public:
     bool hasAwoken() const { return awoken_; }
     bool hasStarted() const { return started_; }
 
-protected:
+  protected:
     static constexpr std::uint8_t kUpdateHook = 1, kFixedUpdateHook = 2, kGUIHook = 4;
     std::uint8_t hooks_ = kUpdateHook | kFixedUpdateHook | kGUIHook;
 
-private:
+  private:
     friend class Scene;
     bool awoken_ = false;
     bool started_ = false;
@@ -67,17 +67,19 @@ private:
 // scene of thousands of figures does not visit them for nothing.
 template <class Derived>
 class BehaviourT : public ComponentT<Derived, Behaviour> {
-public:
+  public:
     BehaviourT() { this->hooks_ = hooks(); }
     BehaviourT(const BehaviourT& o) : ComponentT<Derived, Behaviour>(o) { this->hooks_ = hooks(); }
 
-private:
+  private:
     static constexpr std::uint8_t hooks() {
         std::uint8_t h = 0;
-        if (!std::is_same_v<decltype(&Derived::update), void (Behaviour::*)()>) h |= Behaviour::kUpdateHook;
+        if (!std::is_same_v<decltype(&Derived::update), void (Behaviour::*)()>)
+            h |= Behaviour::kUpdateHook;
         if (!std::is_same_v<decltype(&Derived::fixedUpdate), void (Behaviour::*)()>)
             h |= Behaviour::kFixedUpdateHook;
-        if (!std::is_same_v<decltype(&Derived::onGUI), void (Behaviour::*)()>) h |= Behaviour::kGUIHook;
+        if (!std::is_same_v<decltype(&Derived::onGUI), void (Behaviour::*)()>)
+            h |= Behaviour::kGUIHook;
         return h;
     }
 };

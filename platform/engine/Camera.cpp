@@ -1,7 +1,6 @@
 #include "platform/engine/Camera.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/GameObject.h"

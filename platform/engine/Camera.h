@@ -31,7 +31,7 @@ struct ViewVolume {
 // A perspective camera looking along its object's +z. The main camera is the first live
 // camera whose object is tagged "MainCamera".
 class Camera : public ComponentT<Camera> {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.1f;
     float farClip = 200.0f;

@@ -8,15 +8,16 @@ class GameObject;
 class Transform;
 
 // What the renderer draws a component as. The render components (Render.h) and the
-// interface's rectangle (UI.h) name theirs when constructed; every other component is `None`. An object keeps its first component of each
-// role (GameObject::renderParts), so the renderer never asks a component for its type.
+// interface's rectangle (UI.h) name theirs when constructed; every other component is `None`. An
+// object keeps its first component of each role (GameObject::renderParts), so the renderer never
+// asks a component for its type.
 enum class RenderRole : std::uint8_t { None, Mesh, Cutout, Particles, Trail, Label, Widget };
 
 // A piece of a scene object. Components are copied when a template is instantiated: the
 // copy constructor is the copy, so a component that refers to objects inside its own
 // template must look them up again (awake) rather than keep the template's pointers.
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component& other) : renderRole_(other.renderRole_) {}
     Component& operator=(const Component&) = delete;
@@ -32,10 +33,10 @@ public:
 
     RenderRole renderRole() const { return renderRole_; }
 
-protected:
+  protected:
     explicit Component(RenderRole role) : renderRole_(role) {}
 
-private:
+  private:
     friend class GameObject;
     GameObject* gameObject_ = nullptr;
     RenderRole renderRole_ = RenderRole::None;
@@ -44,7 +45,7 @@ private:
 // Gives a component its clone by copy construction.
 template <class Derived, class Base = Component>
 class ComponentT : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

@@ -12,22 +12,22 @@ class Scene;
 // Draws a frame: 3D pass, interface widgets, then the immediate-mode pass (which it runs
 // through `Scene::runGUI`). The null renderer draws nothing.
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void render(Scene& scene) = 0;
 };
 
 class NullRenderer : public Renderer {
-public:
+  public:
     void render(Scene&) override {}
 };
 
 // The frame loop. One call of `frame` is one frame, in this order: input; pending scene
-// load (creation steps); interface buttons take their presses; first-frame steps; fixed steps (behaviours, physics, triggers);
-// per-frame steps; timed routines and tweens; the default entity world's simulation
-// group; objects destroyed during the frame go; render.
+// load (creation steps); interface buttons take their presses; first-frame steps; fixed steps
+// (behaviours, physics, triggers); per-frame steps; timed routines and tweens; the default entity
+// world's simulation group; objects destroyed during the frame go; render.
 class Engine {
-public:
+  public:
     static void setInputSource(InputSource* s) { input_ = s; }
     static InputSource* inputSource() { return input_; }
     static void setRenderer(Renderer* r) { renderer_ = r; }
@@ -46,7 +46,7 @@ public:
 
     static constexpr int maxFixedStepsPerFrame = 5;
 
-private:
+  private:
     static inline InputSource* input_ = nullptr;
     static inline Renderer* renderer_ = nullptr;
     static inline std::function<void()> lateHook_;

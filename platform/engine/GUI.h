@@ -16,7 +16,7 @@ struct GUIRect {
 };
 
 class GUIBackend {
-public:
+  public:
     virtual ~GUIBackend() = default;
     virtual void beginArea(const GUIRect& r, bool boxStyle) = 0;
     virtual void endArea() = 0;
@@ -25,7 +25,7 @@ public:
 };
 
 class GUI {
-public:
+  public:
     static void beginArea(const GUIRect& r, bool boxStyle = true);
     static void endArea();
     static void label(const std::string& richText);
@@ -36,7 +36,7 @@ public:
     static void setBackend(GUIBackend* b) { backend_ = b; }
     static GUIBackend* backend() { return backend_; }
 
-private:
+  private:
     static inline GUIBackend* backend_ = nullptr;
     static inline Color color_{1.0f};
     static inline bool richText_ = false;
@@ -56,12 +56,12 @@ struct CaptureRequest {
 struct CaptureResult {
     std::uint64_t id = 0;  // the request's ticket
     bool written = false;
-    std::string path;      // where it landed, or was meant to
-    std::string error;     // why it was not written
+    std::string path;   // where it landed, or was meant to
+    std::string error;  // why it was not written
 };
 
 class ScreenCapture {
-public:
+  public:
     using Handler = bool (*)(std::uint64_t id, const CaptureRequest& request, void* ctx);
     // Asks for the current frame to be written after this frame's render. Returns the
     // request's ticket, or 0 when nothing can capture here.
@@ -81,7 +81,7 @@ public:
     // The result of request `id` once delivered.
     static std::optional<CaptureResult> result(std::uint64_t id);
 
-private:
+  private:
     static inline Handler handler_ = nullptr;
     static inline void* ctx_ = nullptr;
     static inline std::uint64_t lastId_ = 0;

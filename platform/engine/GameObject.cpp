@@ -6,14 +6,18 @@
 
 namespace pg {
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
 
 GameObject::GameObject(Scene* scene, std::string name, bool isTemplate)
     : scene_(scene), name_(std::move(name)), template_(isTemplate), transform_(this) {
     id_ = ObjectRegistry::add(this);
 }
 
-GameObject::~GameObject() { ObjectRegistry::remove(id_); }
+GameObject::~GameObject() {
+    ObjectRegistry::remove(id_);
+}
 
 void GameObject::setTag(std::string tag) {
     std::string old = std::move(tag_);
@@ -45,7 +49,8 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
     // The role is the component's own type's (set by its constructor): the casts are exact.
     switch (ref.renderRole()) {
-        case RenderRole::None: break;
+        case RenderRole::None:
+            break;
         case RenderRole::Mesh:
             if (!renderParts_.mesh) renderParts_.mesh = static_cast<MeshRenderer*>(&ref);
             break;

@@ -27,8 +27,8 @@ struct RenderParts {
     StencilCutout* cutout = nullptr;
     ParticleEffect* particles = nullptr;
     TrailRenderer* trail = nullptr;
-    TextMesh* label = nullptr;   // drawn by the interface pass
-    UIRect* widget = nullptr;    // an interface widget
+    TextMesh* label = nullptr;  // drawn by the interface pass
+    UIRect* widget = nullptr;   // an interface widget
     // Something for the 3D pass.
     bool any() const { return mesh || cutout || particles || trail; }
 };
@@ -38,7 +38,7 @@ struct RenderParts {
 // frame. A template is an ordinary object kept out of the running scene: it never runs,
 // renders, simulates or is found by tag.
 class GameObject {
-public:
+  public:
     GameObject(Scene* scene, std::string name, bool isTemplate);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -90,7 +90,7 @@ public:
     template <class Fn>
     void forEachBehaviour(Fn&& fn);
 
-private:
+  private:
     friend class Scene;
     void attach(std::unique_ptr<Component> c);
     void propagateActivation();

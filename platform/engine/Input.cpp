@@ -30,21 +30,37 @@ void ScriptedInput::press(Vec2 position) {
     position_ = position;
     downPending_ = true;
 }
-void ScriptedInput::moveTo(Vec2 position) { position_ = position; }
-void ScriptedInput::release() { upPending_ = true; }
+void ScriptedInput::moveTo(Vec2 position) {
+    position_ = position;
+}
+void ScriptedInput::release() {
+    upPending_ = true;
+}
 void ScriptedInput::tap(Vec2 position) {
     press(position);
     tapPending_ = true;
 }
-void ScriptedInput::pressKey(Key k) { keys_.push_back(k); }
+void ScriptedInput::pressKey(Key k) {
+    keys_.push_back(k);
+}
 
 bool Input::getButton(const std::string& name) {
     return name == "Fire1" ? state_.pointerHeld : false;
 }
-bool Input::getMouseButton(int button) { return button == 0 && state_.pointerHeld; }
-bool Input::getMouseButtonDown(int button) { return button == 0 && state_.pointerDown; }
-bool Input::getMouseButtonUp(int button) { return button == 0 && state_.pointerUp; }
-Vec2 Input::mousePosition() { return state_.pointerPosition; }
-bool Input::getKeyDown(Key k) { return state_.keyDown[static_cast<int>(k)]; }
+bool Input::getMouseButton(int button) {
+    return button == 0 && state_.pointerHeld;
+}
+bool Input::getMouseButtonDown(int button) {
+    return button == 0 && state_.pointerDown;
+}
+bool Input::getMouseButtonUp(int button) {
+    return button == 0 && state_.pointerUp;
+}
+Vec2 Input::mousePosition() {
+    return state_.pointerPosition;
+}
+bool Input::getKeyDown(Key k) {
+    return state_.keyDown[static_cast<int>(k)];
+}
 
 }  // namespace pg

@@ -19,12 +19,12 @@ struct InputState {
     Vec2 pointerPosition{0.0f};
     bool keyDown[static_cast<int>(Key::Count)] = {};
     bool quitRequested = false;
-    bool focusLost = false;    // the window lost focus in this frame
+    bool focusLost = false;  // the window lost focus in this frame
     bool focusGained = false;
 };
 
 class InputSource {
-public:
+  public:
     virtual ~InputSource() = default;
     // Fills the state of the frame that begins now.
     virtual void poll(InputState& state) = 0;
@@ -33,21 +33,21 @@ public:
 // Input for tests and headless runs. Presses and taps take effect at the next poll; a
 // per-frame script may set the pointer itself (autoplay does).
 class ScriptedInput : public InputSource {
-public:
+  public:
     void poll(InputState& state) override;
 
     void press(Vec2 position);  // held from the next frame until release()
     void moveTo(Vec2 position);
     void release();
-    void tap(Vec2 position);    // down and held for one frame, then up
-    void pressKey(Key k);       // down for one frame
+    void tap(Vec2 position);  // down and held for one frame, then up
+    void pressKey(Key k);     // down for one frame
     bool held() const { return held_; }
 
     // Called at every poll (with the number of earlier polls) before the queued presses
     // are applied.
     std::function<void(std::uint64_t frame, ScriptedInput&)> script;
 
-private:
+  private:
     bool held_ = false;
     bool downPending_ = false;
     bool upPending_ = false;
@@ -60,7 +60,7 @@ private:
 
 // The engine's view of this frame's input.
 class Input {
-public:
+  public:
     // "Fire1" is the primary pointer button.
     static bool getButton(const std::string& name);
     static bool getMouseButton(int button);
@@ -78,7 +78,7 @@ public:
         state_.pointerHeld = false;
     }
 
-private:
+  private:
     static inline InputState state_{};
 };
 

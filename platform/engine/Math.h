@@ -21,7 +21,9 @@ inline Color rgb(int r, int g, int b) {
                  static_cast<float>(b) / 255.0f, 1.0f);
 }
 
-inline Quat identityQuat() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+inline Quat identityQuat() {
+    return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
 
 // Rotation about the world vertical axis by `degrees`.
 Quat yawDegrees(float degrees);

@@ -44,6 +44,8 @@ GameObject* ObjectRegistry::find(std::uint64_t id) {
     return s[slot].obj;
 }
 
-std::size_t ObjectRegistry::liveCount() { return slots().size() - freeSlots().size(); }
+std::size_t ObjectRegistry::liveCount() {
+    return slots().size() - freeSlots().size();
+}
 
 }  // namespace pg

@@ -11,13 +11,13 @@ class GameObject;
 // Registry of live objects by slot, with a generation per slot so that a reused slot never
 // revives an old reference.
 class ObjectRegistry {
-public:
+  public:
     static std::uint64_t add(GameObject* obj);
     static void remove(std::uint64_t id);
     static GameObject* find(std::uint64_t id);
     static std::size_t liveCount();
 
-private:
+  private:
     struct Slot {
         GameObject* obj = nullptr;
         std::uint32_t generation = 0;
@@ -29,7 +29,7 @@ private:
 // Weak reference to a component (or the object itself when T is GameObject).
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(T* p);  // NOLINT: implicit on purpose, like a pointer
     bool alive() const;
@@ -40,7 +40,7 @@ public:
     T* raw() const { return ptr_; }
     bool operator==(const Ref& o) const { return ptr_ == o.ptr_ && id_ == o.id_; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::uint64_t id_ = 0;
 };

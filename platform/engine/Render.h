@@ -46,14 +46,14 @@ struct Material {
     std::string name;
     Color color{1.0f};
     Color emission{0.0f};
-    float pattern = 0.0f;       // 0 plain; >0 checker/tiles scale for ground looks
-    Color patternColor{0.0f};   // second colour of the pattern
+    float pattern = 0.0f;      // 0 plain; >0 checker/tiles scale for ground looks
+    Color patternColor{0.0f};  // second colour of the pattern
     bool unlit = false;
 };
 using MaterialPtr = std::shared_ptr<Material>;
 
 class MeshRenderer : public ComponentT<MeshRenderer> {
-public:
+  public:
     MeshRenderer() : ComponentT(RenderRole::Mesh) {}
     MeshPtr mesh;
     std::vector<MaterialPtr> materials;  // one per sub-mesh
@@ -68,7 +68,7 @@ public:
 
 // Text in the 3D world, facing the camera (floating score labels).
 class TextMesh : public ComponentT<TextMesh> {
-public:
+  public:
     TextMesh() : ComponentT(RenderRole::Label) {}
     std::string text;
     Color color{1.0f};
@@ -81,7 +81,7 @@ public:
 // of unit radius reaching from y 0 down to y −1, scaled to `radius` across and `depth`
 // downwards: the walls and floor of a pit. Without one the opening shows what lies behind.
 class StencilCutout : public ComponentT<StencilCutout> {
-public:
+  public:
     StencilCutout() : ComponentT(RenderRole::Cutout) {}
     float radius = 0.5f;  // at the object's scale 1
     float depth = 1.0f;   // world units, whatever the object's scale
@@ -90,7 +90,7 @@ public:
 
 // A trail left behind a moving object.
 class TrailRenderer : public ComponentT<TrailRenderer> {
-public:
+  public:
     TrailRenderer() : ComponentT(RenderRole::Trail) {}
     Color color{1.0f};
     float width = 0.2f;
@@ -170,7 +170,7 @@ struct ParticleEmitter {
 // A particle effect, shown while its object is active. Particles live in the object's space
 // (an effect carried by the camera stays in view), placed by the object's current pose.
 class ParticleEffect : public ComponentT<ParticleEffect> {
-public:
+  public:
     ParticleEffect() : ComponentT(RenderRole::Particles) {}
     ParticleEmitter emitter;
 };

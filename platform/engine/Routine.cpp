@@ -52,7 +52,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
         fl.pop_back();
         return p;
     }
-    return ::operator new(cls * kGranule);
+    return ::operator new(cls* kGranule);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {

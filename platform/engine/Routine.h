@@ -34,15 +34,19 @@ struct WaitNextFrame {};
 struct WaitSeconds {
     float seconds;
 };
-inline WaitNextFrame nextFrame() { return {}; }
-inline WaitSeconds seconds(float s) { return {s}; }
+inline WaitNextFrame nextFrame() {
+    return {};
+}
+inline WaitSeconds seconds(float s) {
+    return {s};
+}
 
 class Routine {
-public:
+  public:
     struct promise_type {
         enum class Wait { None, NextFrame, Seconds };
         Wait wait = Wait::None;
-        double resumeAt = 0.0;           // scaled time, for Seconds
+        double resumeAt = 0.0;  // scaled time, for Seconds
         std::uint64_t suspendedFrame = 0;
 
         Routine get_return_object() {
@@ -81,7 +85,7 @@ public:
     bool done() const { return !h_ || h_.done(); }
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     void reset() {
         if (h_) h_.destroy();
         h_ = {};

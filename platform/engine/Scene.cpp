@@ -203,8 +203,7 @@ void Scene::endBuild() {
     building_ = false;
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b->awoken_ && !b->gameObject()->isDestroyed() &&
-            b->gameObject()->activeInHierarchy())
+        if (!b->awoken_ && !b->gameObject()->isDestroyed() && b->gameObject()->activeInHierarchy())
             awakeBehaviour(*b);
     }
 }
@@ -361,8 +360,7 @@ void Scene::flushDestroyed() {
             auto it = byTag_.find(obj->tag());
             if (it == byTag_.end()) continue;
             std::vector<GameObject*>* v = &it->second;
-            if (std::find(sweptTagLists_.begin(), sweptTagLists_.end(), v) !=
-                sweptTagLists_.end())
+            if (std::find(sweptTagLists_.begin(), sweptTagLists_.end(), v) != sweptTagLists_.end())
                 continue;
             sweptTagLists_.push_back(v);
             std::erase_if(*v, [](const GameObject* o) { return o->isDestroyed(); });
@@ -380,11 +378,10 @@ void Scene::flushDestroyed() {
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                    [](const RoutineEntry& r) { return r.dead; }),
                     routines_.end());
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [](const std::unique_ptr<GameObject>& o) {
-                                      return o->isDestroyed();
-                                  }),
-                   objects_.end());
+    objects_.erase(
+        std::remove_if(objects_.begin(), objects_.end(),
+                       [](const std::unique_ptr<GameObject>& o) { return o->isDestroyed(); }),
+        objects_.end());
 }
 
 // --- SceneManager -----------------------------------------------------------------
@@ -411,8 +408,12 @@ void SceneManager::loadScene(const std::string& name) {
     registry().hasPending = true;
 }
 
-Scene* SceneManager::activeScene() { return registry().active.get(); }
-bool SceneManager::hasPendingLoad() { return registry().hasPending; }
+Scene* SceneManager::activeScene() {
+    return registry().active.get();
+}
+bool SceneManager::hasPendingLoad() {
+    return registry().hasPending;
+}
 
 bool SceneManager::applyPendingLoad() {
     auto& r = registry();
@@ -440,7 +441,9 @@ void SceneManager::unloadAll() {
     r.hasPending = false;
 }
 
-Scene& activeScene() { return *SceneManager::activeScene(); }
+Scene& activeScene() {
+    return *SceneManager::activeScene();
+}
 
 GameObject* instantiate(const GameObject& original, Vec3 position, Quat rotation,
                         Transform* parent) {

@@ -14,7 +14,7 @@ namespace pg {
 // The ordinary physics world of a scene, installed by the physics module. One `step` is
 // one fixed step; it dispatches trigger callbacks to behaviours before returning.
 class ScenePhysics {
-public:
+  public:
     virtual ~ScenePhysics() = default;
     virtual void step(float dt) = 0;
 };
@@ -22,7 +22,7 @@ public:
 // Owner of every object of one loaded scene, templates included. A reload replaces the
 // whole scene; nothing of it survives but static members.
 class Scene {
-public:
+  public:
     explicit Scene(std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -77,9 +77,8 @@ public:
     template <class T>
     T* setService(std::unique_ptr<T> s) {
         T* raw = s.get();
-        services_[&typeTag<T>] = std::shared_ptr<void>(s.release(), [](void* p) {
-            delete static_cast<T*>(p);
-        });
+        services_[&typeTag<T>] =
+            std::shared_ptr<void>(s.release(), [](void* p) { delete static_cast<T*>(p); });
         return raw;
     }
 
@@ -105,7 +104,7 @@ public:
     void onDeactivated(GameObject& obj);
     void retag(GameObject& obj, const std::string& oldTag);
 
-private:
+  private:
     template <class T>
     static inline char typeTag = 0;
 
@@ -153,7 +152,7 @@ private:
 // Scene registry and loading. A load takes effect at the start of the next frame and
 // replaces the current scene whole (single mode).
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void(Scene&)>;
     static void registerScene(const std::string& name, Builder builder);
     static void loadScene(const std::string& name);

@@ -5,7 +5,7 @@ namespace pg {
 // Size of the screen the camera and the pointer use: the window's, or in headless runs a
 // virtual portrait screen (540 x 960 unless configured otherwise).
 class Screen {
-public:
+  public:
     static int width() { return width_; }
     static int height() { return height_; }
     static void setSize(int w, int h) {
@@ -38,7 +38,7 @@ public:
     static int renderHeight() { return renderHeight_ > 0 ? renderHeight_ : height_; }
     static bool fullScreen() { return fullScreen_; }
 
-private:
+  private:
     static float scale(int size, int of) {
         return size > 0 && of > 0 ? static_cast<float>(size) / static_cast<float>(of) : 1.0f;
     }

@@ -6,7 +6,7 @@ namespace pg {
 // Frame time. `deltaTime` is scaled (0 while `timeScale` is 0); the unscaled values keep
 // running. The fixed step is 0.02 s of scaled time.
 class Time {
-public:
+  public:
     // Inside a fixed step this is the fixed step's length.
     static float deltaTime() { return inFixedStep_ ? fixedDeltaTime : delta_; }
     static float unscaledDeltaTime() { return unscaledDelta_; }
@@ -30,7 +30,7 @@ public:
     static void reset();
     static void beginScene() { sceneTime_ = 0.0; }
 
-private:
+  private:
     static inline float delta_ = 0.0f;
     static inline float unscaledDelta_ = 0.0f;
     static inline float timeScale_ = 1.0f;

@@ -42,7 +42,9 @@ Mat4 Transform::localToWorldMatrix() const {
              glm::scale(Mat4(1.0f), localScale_);
     return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
@@ -89,9 +91,15 @@ Vec3 Transform::inverseTransformPoint(Vec3 p) const {
     return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f));
 }
 
-Vec3 Transform::forward() const { return rotation() * Vec3(0, 0, 1); }
-Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
-Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
+Vec3 Transform::forward() const {
+    return rotation() * Vec3(0, 0, 1);
+}
+Vec3 Transform::right() const {
+    return rotation() * Vec3(1, 0, 0);
+}
+Vec3 Transform::up() const {
+    return rotation() * Vec3(0, 1, 0);
+}
 
 void Transform::rotate(Vec3 axis, float degrees, Space space) {
     Quat r = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));

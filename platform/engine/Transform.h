@@ -13,7 +13,7 @@ enum class Space { Self, World };
 // derived on demand. A write that changes a value sets `hasChanged` on this transform and
 // its descendants; only the reader clears it.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -58,7 +58,7 @@ public:
     // transform, so that marking a subtree whose flags are all set already stops at once
     // (figures are moved every frame and nobody clears theirs).
     class ChangedFlag {
-    public:
+      public:
         explicit ChangedFlag(Transform* owner) : owner_(owner) {}
         ChangedFlag(const ChangedFlag&) = delete;
         operator bool() const { return value_; }  // NOLINT: reads like the bool it stands for
@@ -68,14 +68,14 @@ public:
             return *this;
         }
 
-    private:
+      private:
         friend class Transform;
         Transform* owner_;
         bool value_ = true;
     };
     ChangedFlag hasChanged{this};
 
-private:
+  private:
     void markChanged();
     // This transform or one below it may have its flag clear.
     void subtreeUnmarked();

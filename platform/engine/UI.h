@@ -17,14 +17,14 @@ struct Canvas {
 };
 
 class UIRect : public ComponentT<UIRect> {
-public:
+  public:
     UIRect() : ComponentT(RenderRole::Widget) {}
     Vec2 size{100.0f, 40.0f};
     int order = 0;  // draw order among siblings
 };
 
 class UIText : public ComponentT<UIText> {
-public:
+  public:
     enum class Align { Left, Center, Right };
     std::string text;
     Color color{1.0f};
@@ -35,14 +35,14 @@ public:
 };
 
 class UISlider : public ComponentT<UISlider> {
-public:
+  public:
     float value = 0.0f;  // 0..1
     Color fillColor{1.0f, 0.8f, 0.1f, 1.0f};
     Color backgroundColor{0.0f, 0.0f, 0.0f, 0.35f};
 };
 
 class UIImage : public ComponentT<UIImage> {
-public:
+  public:
     enum class Shape { Rect, RoundedRect, Circle, Diamond, Star };
     Color color{1.0f};
     Shape shape = Shape::RoundedRect;
@@ -50,7 +50,7 @@ public:
 
 // A tappable widget. The press that hits it is taken from the game's input.
 class UIButton : public ComponentT<UIButton> {
-public:
+  public:
     std::function<void()> onClick;
     bool interactable = true;
 };
@@ -70,7 +70,7 @@ struct ScreenRect {
 };
 
 class CanvasScaler {
-public:
+  public:
     static float scale();
     static Vec2 toScreen(Vec2 canvasPoint);
     // Screen rectangle of a widget's object: its world position is the centre in canvas

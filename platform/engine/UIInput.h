@@ -23,7 +23,7 @@ struct CanvasFit {
 };
 
 class UIInput {
-public:
+  public:
     // The button drawn on top at a canvas point, or null.
     static UIButton* buttonAt(Scene& scene, Vec2 canvasPoint);
     // Engine side, once per frame after the input poll: gives this frame's press to the
@@ -35,7 +35,7 @@ public:
     // without an action (a shade that only keeps presses from the game) is silent.
     static std::uint64_t clicks() { return clicks_; }
 
-private:
+  private:
     static inline bool pressOwned_ = false;
     static inline std::uint64_t clicks_ = 0;
 };

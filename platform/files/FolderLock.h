@@ -7,7 +7,7 @@
 namespace pg::files {
 
 class FolderLock {
-public:
+  public:
     enum class State {
         Held,        // this process holds the lock
         Busy,        // another process holds it
@@ -27,7 +27,7 @@ public:
     State state() const { return state_; }
     int error() const { return error_; }  // errno of an Unavailable lock
 
-private:
+  private:
     int fd_ = -1;
     State state_ = State::Unavailable;
     int error_ = 0;

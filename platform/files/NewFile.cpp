@@ -16,7 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string reason(int err) { return std::generic_category().message(err); }
+std::string reason(int err) {
+    return std::generic_category().message(err);
+}
 
 // The largest suffix tried before giving up on a name.
 constexpr int kMaxNumber = 10000;
@@ -88,7 +90,7 @@ WriteResult writeWholeFile(const std::string& path, const void* data, std::size_
     }
     if (ifExists == IfExists::Replace) {
         // Only a regular file is replaced; through a link, the file it names is.
-        struct stat st{};
+        struct stat st {};
         if (::stat(target.c_str(), &st) == 0) {
             if (!S_ISREG(st.st_mode)) {
                 r.error = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";

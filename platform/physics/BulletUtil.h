@@ -2,9 +2,9 @@
 // Conversions between the engine's glm types and Bullet's, and the parts every Bullet
 // world of the game is made of. Internal to platform/physics (and the benchmarks' bare
 // copy of its worlds, which must be made the same way).
-#include <btBulletDynamicsCommon.h>
 #include <LinearMath/btQuaternion.h>
 #include <LinearMath/btVector3.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 
@@ -12,10 +12,18 @@
 
 namespace pg {
 
-inline btVector3 toBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
-inline Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion toBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 toBt(Vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 fromBt(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion toBt(Quat q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat fromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 // A dynamics world with its collision configuration, dispatcher, broadphase and solver,
 // each the library's default.

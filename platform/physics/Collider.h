@@ -45,10 +45,13 @@ struct ColliderShape {
 };
 
 class Collider : public Component {
-public:
+  public:
     Collider() = default;
     Collider(const Collider& o)
-        : Component(o), isTrigger(o.isTrigger), enabled(o.enabled), hitByRaycasts(o.hitByRaycasts) {}
+        : Component(o),
+          isTrigger(o.isTrigger),
+          enabled(o.enabled),
+          hitByRaycasts(o.hitByRaycasts) {}
     ~Collider() override;
 
     // A trigger has no contact response; overlaps with it are reported to the behaviours
@@ -65,7 +68,7 @@ public:
 
     void onAttached() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
 };
@@ -74,21 +77,21 @@ template <class Derived>
 using ColliderT = ComponentT<Derived, Collider>;
 
 class BoxCollider : public ColliderT<BoxCollider> {
-public:
+  public:
     Vec3 center{0.0f};
     Vec3 size{1.0f};
     ColliderShape shape() const override;
 };
 
 class SphereCollider : public ColliderT<SphereCollider> {
-public:
+  public:
     Vec3 center{0.0f};
     float radius = 0.5f;
     ColliderShape shape() const override;
 };
 
 class CapsuleCollider : public ColliderT<CapsuleCollider> {
-public:
+  public:
     Vec3 center{0.0f};
     float radius = 0.5f;
     float height = 2.0f;
@@ -99,7 +102,7 @@ public:
 // A triangle mesh in the object's space. Replacing `sharedMesh` replaces the body's shape
 // at the next step (or query); the old shape is released then.
 class MeshCollider : public ColliderT<MeshCollider> {
-public:
+  public:
     MeshPtr sharedMesh;
     bool convex = false;
     ColliderShape shape() const override;
@@ -128,7 +131,7 @@ inline bool hasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
 // Makes the first collider of its object a simulated body. Fields are read at every
 // step; velocities written here reach the body at once.
 class Rigidbody : public ComponentT<Rigidbody> {
-public:
+  public:
     Rigidbody() = default;
     Rigidbody(const Rigidbody& o);
     ~Rigidbody() override;
@@ -148,7 +151,7 @@ public:
 
     void onAttached() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
     Vec3 velocity_{0.0f};
@@ -160,7 +163,7 @@ private:
 // not take part in the 3D world. Paths are closed polygons; path 0 is the outline, later
 // paths are cut out of it.
 class PolygonCollider2D : public ComponentT<PolygonCollider2D> {
-public:
+  public:
     Vec2 offset{0.0f};
 
     int pathCount() const { return static_cast<int>(paths_.size()); }
@@ -182,7 +185,7 @@ public:
     std::shared_ptr<Mesh> createMesh(bool useBodyPosition, bool useBodyRotation,
                                      Mesh* recycle = nullptr) const;
 
-private:
+  private:
     std::vector<std::vector<Vec2>> paths_;
 };
 
@@ -195,7 +198,7 @@ struct RaycastHit {
 
 // Queries and pair settings of the active scene's physics world.
 class Physics {
-public:
+  public:
     // Nearest hit along the ray within `maxDistance`; false when nothing is hit or the
     // scene has no physics world.
     static bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance);

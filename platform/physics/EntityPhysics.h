@@ -77,8 +77,7 @@ struct PhysicsCollider {
         c.material = m;
         return c;
     }
-    static PhysicsCollider createCylinder(const CylinderGeometry& g,
-                                          const CollisionFilter& f = {},
+    static PhysicsCollider createCylinder(const CylinderGeometry& g, const CollisionFilter& f = {},
                                           const PhysicsMaterial& m = {}) {
         PhysicsCollider c;
         c.type = ShapeType::Cylinder;
@@ -95,8 +94,8 @@ struct PhysicsVelocity {
 };
 
 struct PhysicsMass {
-    float inverseMass = 1.0f;       // 0: kinematic
-    Vec3 inverseInertia{1.0f};      // (0,0,0): rotation locked
+    float inverseMass = 1.0f;   // 0: kinematic
+    Vec3 inverseInertia{1.0f};  // (0,0,0): rotation locked
 };
 
 struct PhysicsGravityFactor {

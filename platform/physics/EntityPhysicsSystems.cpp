@@ -90,7 +90,8 @@ btConvexInternalShape* convexShape(const PhysicsCollider& c, void* storage) {
     float r = std::max(std::fabs(c.cylinder.radius), 1e-4f);
     float hh = std::max(std::fabs(c.cylinder.height) * 0.5f, 1e-4f);
     const btVector3 half(r, hh, r);
-    btCylinderShape* cyl = storage ? new (storage) btCylinderShape(half) : new btCylinderShape(half);
+    btCylinderShape* cyl =
+        storage ? new (storage) btCylinderShape(half) : new btCylinderShape(half);
     float bevel = c.cylinder.bevelRadius > 0.0f ? c.cylinder.bevelRadius : 0.04f;
     cyl->setMargin(std::clamp(bevel, 1e-4f, std::max(std::min(r, hh) * 0.5f, 1e-4f)));
     return cyl;
@@ -172,9 +173,9 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
         const ecs::ComponentMask mask = em.maskAt(e.index);
         const PhysicsVelocity* velocity = velocities.of(e, mask);
         const PhysicsMass* mass = masses.of(e, mask);
-        Motion motion = !velocity ? Motion::Static
-                                  : (mass && mass->inverseMass > 0.0f ? Motion::Dynamic
-                                                                      : Motion::Kinematic);
+        Motion motion =
+            !velocity ? Motion::Static
+                      : (mass && mass->inverseMass > 0.0f ? Motion::Dynamic : Motion::Kinematic);
         bool fresh = !slot;
         if (fresh) {
             slot = std::make_unique<Body>();
@@ -195,8 +196,8 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
         const bool resizeInPlace = geometryChanged && sameSettings && remakeable(b.collider, c);
         // A new shape of the same kind (a caught character's falling box) still takes the
         // old one's storage, though the body goes through the world again.
-        const bool remakeInPlace = geometryChanged && !fresh && !resizeInPlace && b.shape &&
-                                   remakeable(b.collider, c);
+        const bool remakeInPlace =
+            geometryChanged && !fresh && !resizeInPlace && b.shape && remakeable(b.collider, c);
         bool readd = (geometryChanged && !resizeInPlace) || !sameSettings;
         if (readd && b.inWorld) {
             // Leaving the world drops the body's cached pairs and their contact points.
@@ -243,9 +244,9 @@ void EntityPhysicsWorld::build(ecs::EntityManager& em) {
                 body.setMassProps(0.0f, btVector3(0, 0, 0));
                 b.inverseMass = -1.0f;
             }
-            body.setCollisionFlags(motionCollisionFlags(
-                body.getCollisionFlags(), motion,
-                c.material.response != CollisionResponse::Collide));
+            body.setCollisionFlags(
+                motionCollisionFlags(body.getCollisionFlags(), motion,
+                                     c.material.response != CollisionResponse::Collide));
             body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
             body.setFriction(c.material.friction);
             body.setRestitution(c.material.restitution);
@@ -373,9 +374,13 @@ std::size_t EntityPhysicsWorld::liveShapeCount() const {
     return n;
 }
 
-std::size_t EntityPhysicsWorld::shapesCreated() const { return impl_->created; }
+std::size_t EntityPhysicsWorld::shapesCreated() const {
+    return impl_->created;
+}
 
-const btDiscreteDynamicsWorld& EntityPhysicsWorld::bulletWorld() const { return impl_->world; }
+const btDiscreteDynamicsWorld& EntityPhysicsWorld::bulletWorld() const {
+    return impl_->world;
+}
 
 const PhysicsCollider* EntityPhysicsWorld::colliderOf(const btCollisionObject& body) {
     const Body* b = bodyOf(&body);
@@ -388,11 +393,19 @@ EntityPhysicsWorld& BuildPhysicsWorld::physicsWorld() {
     if (!world_) world_ = std::make_unique<EntityPhysicsWorld>();
     return *world_;
 }
-void BuildPhysicsWorld::onCreate() { physicsWorld(); }
-void BuildPhysicsWorld::onUpdate() { physicsWorld().build(entityManager()); }
-void BuildPhysicsWorld::onDestroy() { world_.reset(); }
+void BuildPhysicsWorld::onCreate() {
+    physicsWorld();
+}
+void BuildPhysicsWorld::onUpdate() {
+    physicsWorld().build(entityManager());
+}
+void BuildPhysicsWorld::onDestroy() {
+    world_.reset();
+}
 
-void StepPhysicsWorld::onCreate() { build_ = &world().getOrCreateSystem<BuildPhysicsWorld>(); }
+void StepPhysicsWorld::onCreate() {
+    build_ = &world().getOrCreateSystem<BuildPhysicsWorld>();
+}
 void StepPhysicsWorld::onUpdate() {
     lastDt_ = deltaTime();
     build_->physicsWorld().step(lastDt_, events_);

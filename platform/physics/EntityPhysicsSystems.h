@@ -27,7 +27,7 @@ namespace pg::physics {
 
 // The Bullet world behind an entity world. Owned by `BuildPhysicsWorld`.
 class EntityPhysicsWorld {
-public:
+  public:
     EntityPhysicsWorld();
     ~EntityPhysicsWorld();
     EntityPhysicsWorld(const EntityPhysicsWorld&) = delete;
@@ -39,8 +39,8 @@ public:
     void exportTo(ecs::EntityManager& em, float dt);
 
     std::size_t bodyCount() const;
-    std::size_t liveShapeCount() const;   // Bullet shapes alive
-    std::size_t shapesCreated() const;    // since the world was made
+    std::size_t liveShapeCount() const;  // Bullet shapes alive
+    std::size_t shapesCreated() const;   // since the world was made
     // The Bullet world itself, for inspection only (benchmarks, debugging aids): its
     // bodies and shapes belong to this world and change at every build.
     const btDiscreteDynamicsWorld& bulletWorld() const;
@@ -48,25 +48,25 @@ public:
     static const PhysicsCollider* colliderOf(const btCollisionObject& body);
     Vec3 gravity{0.0f, -9.81f, 0.0f};
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 class BuildPhysicsWorld : public ecs::SystemBase {
-public:
+  public:
     void onCreate() override;
     void onUpdate() override;
     void onDestroy() override;
     // Made on first use, so that a system created before this one may already hold it.
     EntityPhysicsWorld& physicsWorld();
 
-private:
+  private:
     std::unique_ptr<EntityPhysicsWorld> world_;
 };
 
 class StepPhysicsWorld : public ecs::SystemBase {
-public:
+  public:
     void onCreate() override;
     void onUpdate() override;
     // The overlaps of the latest step, each pair once, in Bullet's order; empty when the
@@ -74,18 +74,18 @@ public:
     const std::vector<TriggerEvent>& triggerEvents() const { return events_; }
     float lastStepTime() const { return lastDt_; }
 
-private:
+  private:
     BuildPhysicsWorld* build_ = nullptr;
     std::vector<TriggerEvent> events_;
     float lastDt_ = 0.0f;
 };
 
 class ExportPhysicsWorld : public ecs::SystemBase {
-public:
+  public:
     void onCreate() override;
     void onUpdate() override;
 
-private:
+  private:
     BuildPhysicsWorld* build_ = nullptr;
     StepPhysicsWorld* step_ = nullptr;
 };

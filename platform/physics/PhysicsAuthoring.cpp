@@ -51,7 +51,8 @@ PhysicsMass PhysicsBodyAuthoring::massProperties() const {
     float m = mass > 0.0f ? mass : 1.0f;
     PhysicsMass pm;
     pm.inverseMass = 1.0f / m;
-    const auto* shape = gameObject() ? gameObject()->getComponent<PhysicsShapeAuthoring>() : nullptr;
+    const auto* shape =
+        gameObject() ? gameObject()->getComponent<PhysicsShapeAuthoring>() : nullptr;
     if (lockRotation)
         pm.inverseInertia = Vec3(0.0f);
     else if (shape && shape->shapeType == ShapeType::Cylinder)

@@ -8,13 +8,13 @@ namespace pg::physics {
 
 class PhysicsShapeAuthoring : public ComponentT<PhysicsShapeAuthoring>,
                               public ecs::IConvertGameObjectToEntity {
-public:
+  public:
     ShapeType shapeType = ShapeType::Box;
     Vec3 center{0.0f};
     Quat orientation = identityQuat();
-    Vec3 size{1.0f};         // box
-    float height = 1.0f;     // cylinder, along its local y
-    float radius = 0.5f;     // cylinder
+    Vec3 size{1.0f};      // box
+    float height = 1.0f;  // cylinder, along its local y
+    float radius = 0.5f;  // cylinder
     std::int32_t sideCount = 24;
     float bevelRadius = 0.0f;
     CollisionFilter filter;
@@ -29,7 +29,7 @@ enum class BodyMotionType : std::uint8_t { Dynamic, Kinematic, Static };
 
 class PhysicsBodyAuthoring : public ComponentT<PhysicsBodyAuthoring>,
                              public ecs::IConvertGameObjectToEntity {
-public:
+  public:
     BodyMotionType motionType = BodyMotionType::Dynamic;
     float mass = 1.0f;
     float gravityFactor = 1.0f;

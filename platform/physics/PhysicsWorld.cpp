@@ -1,14 +1,14 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,7 +58,9 @@ Record* recordOf(const btCollisionObject* o) {
     return o ? static_cast<Record*>(o->getUserPointer()) : nullptr;
 }
 
-Vec3 absVec(Vec3 v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+Vec3 absVec(Vec3 v) {
+    return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
+}
 
 // A pair needs the narrow phase when it can produce a contact or a trigger report.
 struct PairFilter : btOverlapFilterCallback {
@@ -87,10 +89,14 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
-std::uint64_t meshIdOf(const ColliderShape& d) { return d.mesh ? d.mesh->id : 0; }
+std::uint64_t meshIdOf(const ColliderShape& d) {
+    return d.mesh ? d.mesh->id : 0;
+}
 
 using PairKey = std::pair<Collider*, Collider*>;
-PairKey keyOf(Collider* a, Collider* b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
+PairKey keyOf(Collider* a, Collider* b) {
+    return a < b ? PairKey{a, b} : PairKey{b, a};
+}
 
 // An overlapping trigger pair, the collider that arrived first in the world first; sorted
 // by arrival.
@@ -139,7 +145,7 @@ struct PhysicsWorld::Impl : BulletWorldParts {
     void cleanPairs(Record& r) {
         if (!r.inWorld || !r.body->getBroadphaseHandle()) return;
         broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
-                                                                 &dispatcher);
+                                                                  &dispatcher);
         // A static body stays asleep: awake, it would keep every resting body it touches
         // in the narrow phase.
         if (r.motion != Motion::Static) r.body->activate(true);
@@ -219,7 +225,7 @@ struct PhysicsWorld::Impl : BulletWorldParts {
         r.body->setCollisionShape(shape);
         if (!r.trigger && r.body->getBroadphaseHandle())
             broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
-                                                                     &dispatcher);
+                                                                      &dispatcher);
         r.desc = d;
         r.desc.mesh = nullptr;
         r.meshId = meshIdOf(d);
@@ -232,8 +238,8 @@ struct PhysicsWorld::Impl : BulletWorldParts {
     static bool canRewriteMesh(const Record& r, const ColliderShape& key, const ColliderShape& d,
                                Vec3 scale, Motion motion) {
         return r.hasShape && r.triangles && d.kind == ColliderShape::Kind::Mesh && !d.convex &&
-               d.mesh && motion == Motion::Static && r.motion == Motion::Static &&
-               key == r.desc && scale == r.scale &&
+               d.mesh && motion == Motion::Static && r.motion == Motion::Static && key == r.desc &&
+               scale == r.scale &&
                d.mesh->indices.size() / 3 ==
                    static_cast<std::size_t>(r.triangles->getNumTriangles()) &&
                !d.mesh->indices.empty();
@@ -247,8 +253,8 @@ struct PhysicsWorld::Impl : BulletWorldParts {
         unsigned char* indices = nullptr;
         int numVerts = 0, stride = 0, indexStride = 0, numFaces = 0;
         PHY_ScalarType type, indexType;
-        r.triangles->getLockedVertexIndexBase(&verts, numVerts, type, stride, &indices,
-                                              indexStride, numFaces, indexType, 0);
+        r.triangles->getLockedVertexIndexBase(&verts, numVerts, type, stride, &indices, indexStride,
+                                              numFaces, indexType, 0);
         // Triangles were added without merging vertices: triangle t owns vertices 3t..3t+2.
         assert(type == PHY_FLOAT && static_cast<std::size_t>(numVerts) == m.indices.size());
         for (std::size_t i = 0; i < m.indices.size(); ++i) {
@@ -267,7 +273,7 @@ struct PhysicsWorld::Impl : BulletWorldParts {
         // As a rebuild would: old contact points go, and the static mesh stays asleep.
         if (r.inWorld && r.body->getBroadphaseHandle())
             broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.body->getBroadphaseHandle(),
-                                                                     &dispatcher);
+                                                                      &dispatcher);
         r.meshId = meshIdOf(d);
     }
 
@@ -298,8 +304,7 @@ struct PhysicsWorld::Impl : BulletWorldParts {
                         const Vec3& a = m->positions[m->indices[t * 3]];
                         const Vec3& b = m->positions[m->indices[t * 3 + 1]];
                         const Vec3& c = m->positions[m->indices[t * 3 + 2]];
-                        tris->addTriangle(toBt(a * scale), toBt(b * scale), toBt(c * scale),
-                                          false);
+                        tris->addTriangle(toBt(a * scale), toBt(b * scale), toBt(c * scale), false);
                     }
                     shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
                 }
@@ -314,8 +319,7 @@ struct PhysicsWorld::Impl : BulletWorldParts {
                 Collider* other = a == r.collider ? b : (b == r.collider ? a : nullptr);
                 if (!other) continue;
                 auto it = byCollider.find(other);
-                if (it != byCollider.end() && it->second->body)
-                    applyIgnore(r, *it->second, true);
+                if (it != byCollider.end() && it->second->body) applyIgnore(r, *it->second, true);
             }
         } else {
             r.body->setCollisionShape(shape.get());
@@ -351,8 +355,8 @@ struct PhysicsWorld::Impl : BulletWorldParts {
         for (auto& rp : records) {
             Record& r = *rp;
             GameObject* obj = r.collider->gameObject();
-            bool want = obj && r.collider->enabled && !obj->isDestroyed() &&
-                        obj->activeInHierarchy();
+            bool want =
+                obj && r.collider->enabled && !obj->isDestroyed() && obj->activeInHierarchy();
             if (!want) {
                 removeFromWorld(r);
                 continue;
@@ -364,8 +368,8 @@ struct PhysicsWorld::Impl : BulletWorldParts {
                                      : nullptr;
             }
             Rigidbody* rb = r.ownRigidbody;
-            Motion motion = !rb ? Motion::Static
-                                : (rb->isKinematic ? Motion::Kinematic : Motion::Dynamic);
+            Motion motion =
+                !rb ? Motion::Static : (rb->isKinematic ? Motion::Kinematic : Motion::Dynamic);
             const Transform& tf = obj->transform();
             Vec3 scale = tf.lossyScale();
             ColliderShape d = r.collider->shape();
@@ -433,9 +437,10 @@ struct PhysicsWorld::Impl : BulletWorldParts {
                     r.constraints = c;
                     // Velocity along a frozen axis stops at once; one set since the last
                     // step is taken as it was meant, under the new constraints.
-                    btVector3 v = rb->velocityDirty_ ? toBt(rb->velocity_) : body.getLinearVelocity();
-                    btVector3 w = rb->velocityDirty_ ? toBt(rb->angularVelocity_)
-                                                     : body.getAngularVelocity();
+                    btVector3 v =
+                        rb->velocityDirty_ ? toBt(rb->velocity_) : body.getLinearVelocity();
+                    btVector3 w =
+                        rb->velocityDirty_ ? toBt(rb->angularVelocity_) : body.getAngularVelocity();
                     body.setLinearVelocity(v * body.getLinearFactor());
                     body.setAngularVelocity(w * body.getAngularFactor());
                     body.activate(true);
@@ -530,7 +535,8 @@ void PhysicsWorld::remove(Collider& c) {
     std::erase_if(m.ignores, [&](const PairKey& k) {
         if (k.first != &c && k.second != &c) return false;
         Record* other = m.find(k.first == &c ? k.second : k.first);
-        if (other && other->body && r->body) other->body->setIgnoreCollisionCheck(r->body.get(), false);
+        if (other && other->body && r->body)
+            other->body->setIgnoreCollisionCheck(r->body.get(), false);
         return true;
     });
     m.removeFromWorld(*r);
@@ -580,7 +586,9 @@ void PhysicsWorld::pushVelocity(Rigidbody& rb) {
     r->body->activate(true);
 }
 
-void PhysicsWorld::syncTransforms() { impl_->sync(gravity_); }
+void PhysicsWorld::syncTransforms() {
+    impl_->sync(gravity_);
+}
 
 void PhysicsWorld::setGravity(Vec3 g) {
     gravity_ = g;
@@ -728,7 +736,9 @@ std::size_t PhysicsWorld::liveShapeCount() const {
     return n;
 }
 
-const btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() const { return impl_->world; }
+const btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() const {
+    return impl_->world;
+}
 
 // --- Components -------------------------------------------------------------------
 

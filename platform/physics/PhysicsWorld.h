@@ -29,7 +29,7 @@ class btDiscreteDynamicsWorld;
 namespace pg {
 
 class PhysicsWorld : public ScenePhysics {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -67,7 +67,7 @@ public:
     bool velocityOf(const Rigidbody& rb, Vec3& linear, Vec3& angular) const;
     void pushVelocity(Rigidbody& rb);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Vec3 gravity_{0.0f, -9.81f, 0.0f};

@@ -5,10 +5,10 @@
 // moves), is cut the same way by exact clipping and ear clipping in kept buffers instead,
 // and allocates nothing once warm.
 #include <GL/glu.h>
-#include <clipper.hpp>
 
 #include <algorithm>
 #include <array>
+#include <clipper.hpp>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -37,7 +37,7 @@ void GLAPIENTRY onVertex(void* vertex, void* data) {
     auto* t = static_cast<Tessellation*>(data);
     t->indices.push_back(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(vertex)));
 }
-void GLAPIENTRY onCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
+void GLAPIENTRY onCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
     auto* t = static_cast<Tessellation*>(data);
     // `vertices` was reserved with room for every combine, so earlier pointers stay valid.
     if (t->vertices.size() == t->vertices.capacity()) {
@@ -48,7 +48,9 @@ void GLAPIENTRY onCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, 
     t->vertices.push_back({coords[0], coords[1], coords[2]});
     *out = reinterpret_cast<void*>(static_cast<std::uintptr_t>(t->vertices.size() - 1));
 }
-void GLAPIENTRY onError(GLenum, void* data) { static_cast<Tessellation*>(data)->failed = true; }
+void GLAPIENTRY onError(GLenum, void* data) {
+    static_cast<Tessellation*>(data)->failed = true;
+}
 
 ClipperLib::Path toClipper(const std::vector<Vec2>& pts) {
     ClipperLib::Path out;
@@ -61,17 +63,21 @@ ClipperLib::Path toClipper(const std::vector<Vec2>& pts) {
 
 }  // namespace
 
-void PolygonCollider2D::setPathCount(int n) { paths_.resize(static_cast<std::size_t>(n < 0 ? 0 : n)); }
+void PolygonCollider2D::setPathCount(int n) {
+    paths_.resize(static_cast<std::size_t>(n < 0 ? 0 : n));
+}
 
 void PolygonCollider2D::setPath(int i, std::vector<Vec2> points) {
     if (i < 0) return;
-    if (static_cast<std::size_t>(i) >= paths_.size()) paths_.resize(static_cast<std::size_t>(i) + 1);
+    if (static_cast<std::size_t>(i) >= paths_.size())
+        paths_.resize(static_cast<std::size_t>(i) + 1);
     paths_[static_cast<std::size_t>(i)] = std::move(points);
 }
 
 void PolygonCollider2D::setPath(int i, std::span<const Vec2> points) {
     if (i < 0) return;
-    if (static_cast<std::size_t>(i) >= paths_.size()) paths_.resize(static_cast<std::size_t>(i) + 1);
+    if (static_cast<std::size_t>(i) >= paths_.size())
+        paths_.resize(static_cast<std::size_t>(i) + 1);
     paths_[static_cast<std::size_t>(i)].assign(points.begin(), points.end());
 }
 
@@ -162,7 +168,9 @@ __extension__ typedef __int128 Wide;
 std::int64_t cross(const IPt& o, const IPt& a, const IPt& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
-int sign(std::int64_t v) { return (v > 0) - (v < 0); }
+int sign(std::int64_t v) {
+    return (v > 0) - (v < 0);
+}
 
 bool segmentsMeet(const IPt& a, const IPt& b, const IPt& c, const IPt& d) {
     auto onSegment = [](const IPt& p, const IPt& q, const IPt& r) {
@@ -253,16 +261,20 @@ struct EarClipper {
     }
 
     // The convex `poly` cut to the box, without repeated or straight corners.
-    void clipToBox(const std::vector<IPt>& poly, std::int64_t x0, std::int64_t y0,
-                   std::int64_t x1, std::int64_t y1, std::vector<IPt>& out) {
+    void clipToBox(const std::vector<IPt>& poly, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                   std::int64_t y1, std::vector<IPt>& out) {
         out = poly;
         for (int side = 0; side < 4 && !out.empty(); ++side) {
             auto inside = [&](const IPt& p) {
                 switch (side) {
-                    case 0: return p.x >= x0;
-                    case 1: return p.x <= x1;
-                    case 2: return p.y >= y0;
-                    default: return p.y <= y1;
+                    case 0:
+                        return p.x >= x0;
+                    case 1:
+                        return p.x <= x1;
+                    case 2:
+                        return p.y >= y0;
+                    default:
+                        return p.y <= y1;
                 }
             };
             auto crossing = [&](const IPt& a, const IPt& b) {
@@ -318,7 +330,7 @@ struct EarClipper {
             const IPt& b = pts[ring[(k + 1) % n]];
             if (!(a.y <= M.y && b.y >= M.y && a.y != b.y)) continue;
             const Wide num = static_cast<Wide>(M.y - a.y) * (b.x - a.x);
-            const Wide den = b.y - a.y;  // > 0
+            const Wide den = b.y - a.y;                                 // > 0
             const Wide rel = static_cast<Wide>(a.x - M.x) * den + num;  // (x - M.x) * den
             if (rel < 0) continue;
             if (best == n || rel * bestDen < bestRel * den) {
@@ -360,11 +372,13 @@ struct EarClipper {
             pos = chosen;
         }
         bridged.clear();
-        bridged.insert(bridged.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(pos) + 1);
+        bridged.insert(bridged.end(), ring.begin(),
+                       ring.begin() + static_cast<std::ptrdiff_t>(pos) + 1);
         for (std::uint32_t i = 0; i <= last - first; ++i)
             bridged.push_back(first + (m - first + i) % (last - first));
         bridged.push_back(ring[pos]);
-        bridged.insert(bridged.end(), ring.begin() + static_cast<std::ptrdiff_t>(pos) + 1, ring.end());
+        bridged.insert(bridged.end(), ring.begin() + static_cast<std::ptrdiff_t>(pos) + 1,
+                       ring.end());
         ring.swap(bridged);
         return true;
     }
@@ -398,7 +412,8 @@ struct EarClipper {
         holeOrder.assign(pieceHoles.begin(), pieceHoles.end());
         auto maxX = [&](std::uint32_t h) {
             std::int64_t x = holes[holeStart[h]].x;
-            for (std::uint32_t k = holeStart[h]; k < holeStart[h + 1]; ++k) x = std::max(x, holes[k].x);
+            for (std::uint32_t k = holeStart[h]; k < holeStart[h + 1]; ++k)
+                x = std::max(x, holes[k].x);
             return x;
         };
         std::sort(holeOrder.begin(), holeOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -484,7 +499,8 @@ struct EarClipper {
             return b;
         };
         auto holeSpan = [&](std::size_t h) {
-            return std::span<const IPt>(holes).subspan(holeStart[h], holeStart[h + 1] - holeStart[h]);
+            return std::span<const IPt>(holes).subspan(holeStart[h],
+                                                       holeStart[h + 1] - holeStart[h]);
         };
         for (std::size_t p = 0; p < holeCount; ++p)
             for (std::size_t q = p + 1; q < holeCount; ++q) {
@@ -492,13 +508,14 @@ struct EarClipper {
                 if (u.x0 <= v.x1 && v.x0 <= u.x1 && u.y0 <= v.y1 && v.y0 <= u.y1) return false;
             }
         const Box o = boxOf(outline), h = boxOf(holes);
-        const std::int64_t margin = std::max<std::int64_t>(
-            static_cast<std::int64_t>(kClipScale), std::max(h.x1 - h.x0, h.y1 - h.y0) / 2);
+        const std::int64_t margin = std::max<std::int64_t>(static_cast<std::int64_t>(kClipScale),
+                                                           std::max(h.x1 - h.x0, h.y1 - h.y0) / 2);
         const std::int64_t x0 = h.x0 - margin, x1 = h.x1 + margin;
         const std::int64_t y0 = h.y0 - margin, y1 = h.y1 + margin;
         const std::int64_t X0 = std::min(o.x0, x0) - 1, X1 = std::max(o.x1, x1) + 1;
         const std::int64_t Y0 = std::min(o.y0, y0) - 1, Y1 = std::max(o.y1, y1) + 1;
-        const Box bands[] = {{X0, Y0, X1, y0}, {X0, y1, X1, Y1}, {X0, y0, x0, y1}, {x1, y0, X1, y1}};
+        const Box bands[] = {
+            {X0, Y0, X1, y0}, {X0, y1, X1, Y1}, {X0, y0, x0, y1}, {x1, y0, X1, y1}};
         for (const Box& b : bands) {
             clipToBox(outline, b.x0, b.y0, b.x1, b.y1, piece);
             if (!piece.empty() && !cut()) return false;
@@ -517,9 +534,10 @@ thread_local EarClipper t_earClipper;
 // Storage of the meshes made here: the blocks of meshes that have gone are kept (a few)
 // and given to the next ones, so that a mesh rebuilt every step costs no allocation.
 class MeshBlocks {
-public:
+  public:
     static MeshBlocks& instance() {
-        static MeshBlocks* blocks = new MeshBlocks();  // never destroyed: meshes may outlive statics
+        static MeshBlocks* blocks =
+            new MeshBlocks();  // never destroyed: meshes may outlive statics
         return *blocks;
     }
     void* take(std::size_t size) {
@@ -541,7 +559,7 @@ public:
         ::operator delete(p);
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::size_t size_ = 0;
     std::array<void*, 4> free_{};
@@ -599,8 +617,7 @@ std::shared_ptr<Mesh> PolygonCollider2D::createMesh(bool useBodyPosition, bool u
     for (const auto& path : paths_)
         for (Vec2 v : path) {
             const Vec2 p = (v + offset) * Vec2(scale.x, scale.y);
-            if (!(std::abs(p.x) <= kMaxCoordinate && std::abs(p.y) <= kMaxCoordinate))
-                return mesh;
+            if (!(std::abs(p.x) <= kMaxCoordinate && std::abs(p.y) <= kMaxCoordinate)) return mesh;
         }
     const Quat rot = useBodyRotation ? transform().rotation() : identityQuat();
     const Vec3 pos = useBodyPosition ? transform().position() : Vec3(0.0f);
@@ -647,8 +664,9 @@ std::shared_ptr<Mesh> PolygonCollider2D::createMesh(bool useBodyPosition, bool u
         // triangles instead of slivers fanning from the holes to the far corners.
         const ClipperLib::IntRect o = boundsOf(outline);
         const ClipperLib::IntRect h = boundsOf(holes);
-        const ClipperLib::cInt margin = std::max<ClipperLib::cInt>(
-            static_cast<ClipperLib::cInt>(kClipScale), std::max(h.right - h.left, h.bottom - h.top) / 2);
+        const ClipperLib::cInt margin =
+            std::max<ClipperLib::cInt>(static_cast<ClipperLib::cInt>(kClipScale),
+                                       std::max(h.right - h.left, h.bottom - h.top) / 2);
         const ClipperLib::cInt x0 = h.left - margin, x1 = h.right + margin;
         const ClipperLib::cInt y0 = h.top - margin, y1 = h.bottom + margin;
         const ClipperLib::cInt X0 = std::min(o.left, x0) - 1, X1 = std::max(o.right, x1) + 1;
@@ -657,7 +675,8 @@ std::shared_ptr<Mesh> PolygonCollider2D::createMesh(bool useBodyPosition, bool u
                                           rect(X0, y0, x0, y1), rect(x1, y0, X1, y1)};
         for (const auto& band : bands)
             ok = ok && tessellate(clip(outline, {band}, ClipperLib::ctIntersection), tess);
-        ClipperLib::Paths window = clip(outline, {rect(x0, y0, x1, y1)}, ClipperLib::ctIntersection);
+        ClipperLib::Paths window =
+            clip(outline, {rect(x0, y0, x1, y1)}, ClipperLib::ctIntersection);
         ok = ok && tessellate(clip(window, holes, ClipperLib::ctDifference), tess);
     }
     if (!ok) return mesh;

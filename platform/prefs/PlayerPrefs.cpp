@@ -234,9 +234,13 @@ void PlayerPrefs::close() {
     s.open = false;
 }
 
-bool PlayerPrefs::isOpen() { return store().open; }
+bool PlayerPrefs::isOpen() {
+    return store().open;
+}
 
-std::string PlayerPrefs::path() { return store().db.isOpen() ? store().db.path() : ""; }
+std::string PlayerPrefs::path() {
+    return store().db.isOpen() ? store().db.path() : "";
+}
 
 int PlayerPrefs::getInt(const std::string& key, int defaultValue) {
     const Store& s = store();
@@ -306,7 +310,9 @@ PrefsBatch::PrefsBatch() {
     ++s.batchDepth;
 }
 
-PrefsBatch::~PrefsBatch() { commit(); }
+PrefsBatch::~PrefsBatch() {
+    commit();
+}
 
 bool PrefsBatch::commit() {
     if (done_) return false;

@@ -17,7 +17,7 @@
 namespace pg {
 
 class PlayerPrefs {
-public:
+  public:
     // Opens (creating it if needed) "<dataDir>/prefs.sqlite". A file that is not a usable
     // store is renamed aside as "prefs.sqlite.corrupt-<time>" and a fresh one is made.
     // Returns whether writes will reach the file. A data folder that cannot be made is the
@@ -42,7 +42,7 @@ public:
 
 // Groups writes into one transaction: they land when the outermost batch ends.
 class PrefsBatch {
-public:
+  public:
     PrefsBatch();
     ~PrefsBatch();
     PrefsBatch(const PrefsBatch&) = delete;
@@ -51,7 +51,7 @@ public:
     // is not saving, kept as it announced). False: they stay pending for the next save.
     bool commit();
 
-private:
+  private:
     bool done_ = false;
 };
 

@@ -37,8 +37,8 @@ SqliteDb::Outcome SqliteDb::fail(int code, std::string& why, const std::string& 
             return Outcome::Damaged;
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            why = "another program has held its lock for " +
-                  std::to_string(kBusyTimeoutMs / 1000) + " s: " + why;
+            why = "another program has held its lock for " + std::to_string(kBusyTimeoutMs / 1000) +
+                  " s: " + why;
             return Outcome::Busy;
         default:
             return Outcome::Failing;
@@ -50,8 +50,8 @@ SqliteDb::Outcome SqliteDb::tryOpen(const std::string& file, const Layout& layou
     close();
     // The folder was resolved by the caller, so NOFOLLOW refuses a link in the last
     // component only: the store file itself. SQLite opens its journal with O_NOFOLLOW.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                      SQLITE_OPEN_NOFOLLOW;
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
     if (db_) sqlite3_extended_result_codes(db_, 1);
     if (rc != SQLITE_OK) return fail(db_ ? sqlite3_extended_errcode(db_) : rc, why);
@@ -100,8 +100,8 @@ SqliteDb::Outcome SqliteDb::tryOpen(const std::string& file, const Layout& layou
     }
 
     const fs::path dir = fs::path(file).parent_path();
-    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1 ||
-                          ::access(dir.c_str(), W_OK | X_OK) != 0;
+    const bool readOnly =
+        sqlite3_db_readonly(db_, "main") == 1 || ::access(dir.c_str(), W_OK | X_OK) != 0;
     if (readOnly) {
         exec("PRAGMA query_only=ON");
     } else {
@@ -222,8 +222,7 @@ SqliteDb::Mode SqliteDb::open(const std::string& path, const Layout& layout,
         if (outcome != Outcome::Failing) break;
     }
     if (outcome == Outcome::Ok) {
-        if (mode_ == Mode::ReadOnly)
-            say("the " + store + " is read-only; " + withoutIt);
+        if (mode_ == Mode::ReadOnly) say("the " + store + " is read-only; " + withoutIt);
         return mode_;
     }
     if (!existed) {

@@ -22,7 +22,7 @@
 namespace pg {
 
 class SqliteDb {
-public:
+  public:
     struct Layout {
         // Creates the tables of a fresh store.
         std::string schema;
@@ -58,7 +58,7 @@ public:
     // How long a statement waits for another program's lock before it gives up.
     static constexpr int kBusyTimeoutMs = 5000;
 
-private:
+  private:
     enum class Outcome { Ok, Damaged, Busy, Failing };
     Outcome tryOpen(const std::string& file, const Layout& layout, std::string& why);
     Outcome fail(int code, std::string& why, const std::string& context = "");

@@ -7,16 +7,16 @@ namespace pg::render {
 namespace {
 
 // Fractions of the frame period.
-constexpr double kTooSlow = 0.7;         // the renderer's own share of a frame
-constexpr double kMissedFrame = 1.12;    // a whole frame, when the renderer is a real part of it
-constexpr double kSizeablePart = 0.3;    // ... of the frame
-constexpr double kRoomToGrow = 0.55;     // what the rung above may be expected to cost
-constexpr double kHolding = 1.05;        // a whole frame that keeps to the refresh rate
+constexpr double kTooSlow = 0.7;       // the renderer's own share of a frame
+constexpr double kMissedFrame = 1.12;  // a whole frame, when the renderer is a real part of it
+constexpr double kSizeablePart = 0.3;  // ... of the frame
+constexpr double kRoomToGrow = 0.55;   // what the rung above may be expected to cost
+constexpr double kHolding = 1.05;      // a whole frame that keeps to the refresh rate
 
 constexpr double kDecisionSeconds = 0.25;
 constexpr int kDecisionFrames = 4;
-constexpr double kStall = 0.5;           // a frame this long is not the renderer's doing
-constexpr int kSettleFrames = 3;         // new targets and shader variants after a change
+constexpr double kStall = 0.5;    // a frame this long is not the renderer's doing
+constexpr int kSettleFrames = 3;  // new targets and shader variants after a change
 constexpr double kFirstBan = 3.0, kLongestBan = 60.0;
 
 double median(std::array<double, 32>& v, int n) {
@@ -28,18 +28,25 @@ double median(std::array<double, 32>& v, int n) {
 }  // namespace
 
 bool parseQuality(std::string_view text, Quality& out) {
-    if (text == "low") out = Quality::Low;
-    else if (text == "high") out = Quality::High;
-    else if (text == "auto") out = Quality::Auto;
-    else return false;
+    if (text == "low")
+        out = Quality::Low;
+    else if (text == "high")
+        out = Quality::High;
+    else if (text == "auto")
+        out = Quality::Auto;
+    else
+        return false;
     return true;
 }
 
 const char* qualityName(Quality q) {
     switch (q) {
-        case Quality::Low: return "low";
-        case Quality::High: return "high";
-        case Quality::Auto: break;
+        case Quality::Low:
+            return "low";
+        case Quality::High:
+            return "high";
+        case Quality::Auto:
+            break;
     }
     return "auto";
 }
@@ -109,11 +116,13 @@ bool AdaptiveQuality::frame(double cost, double interval) {
     count_ = 0;
     windowTime_ = 0.0;
     const int before = rung_;
-    const bool slow = c > kTooSlow * period_ || (f > kMissedFrame * period_ && c > kSizeablePart * period_);
+    const bool slow =
+        c > kTooSlow * period_ || (f > kMissedFrame * period_ && c > kSizeablePart * period_);
     if (slow && rung_ + 1 < kRungs) {
         // The rung being left may not come back for a while, longer at each failure.
         const auto r = static_cast<std::size_t>(rung_);
-        banLength_[r] = banLength_[r] > 0.0 ? std::min(banLength_[r] * 2.0, kLongestBan) : kFirstBan;
+        banLength_[r] =
+            banLength_[r] > 0.0 ? std::min(banLength_[r] * 2.0, kLongestBan) : kFirstBan;
         bannedUntil_[r] = clock_ + banLength_[r];
         step(rung_ + 1);
     } else if (!slow && rung_ > 0 && f <= kHolding * period_ &&

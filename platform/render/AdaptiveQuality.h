@@ -17,9 +17,9 @@ bool parseQuality(std::string_view text, Quality& out);
 const char* qualityName(Quality q);
 
 struct QualityRung {
-    float scale;   // of the resolution the game asked for (itself a fraction of the window)
-    int samples;   // multisampling; 0 is none
-    bool shadows;  // contact shadows under small things on the ground
+    float scale;        // of the resolution the game asked for (itself a fraction of the window)
+    int samples;        // multisampling; 0 is none
+    bool shadows;       // contact shadows under small things on the ground
     bool fullOutlines;  // the interface's outlined text in full (UIPass::setLightOutlines)
 };
 

@@ -82,8 +82,7 @@ void Effects::spawn(Emitter& e, const ParticleEmitter& fx, Vec3 centre, const Co
 void Effects::emit(Emitter& e, const ParticleEmitter& fx) {
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     auto pause = [&] {
-        return fx.intervalJitter != 0.0f ? fx.interval + u(rng_) * fx.intervalJitter
-                                         : fx.interval;
+        return fx.intervalJitter != 0.0f ? fx.interval + u(rng_) * fx.intervalJitter : fx.interval;
     };
     // A non-positive interval would never catch up with the clock.
     if (!(fx.interval > 0.0f) && !(fx.intervalJitter > 0.0f)) return;
@@ -96,12 +95,15 @@ void Effects::emit(Emitter& e, const ParticleEmitter& fx) {
     }
     while (e.clock >= e.nextBurst) {
         Vec3 centre(0.0f);
-        if (fx.burstBox != Vec3(0.0f)) centre = centre + drawInBox(fx.burstPivot, fx.burstBox) * fx.size;
+        if (fx.burstBox != Vec3(0.0f))
+            centre = centre + drawInBox(fx.burstPivot, fx.burstBox) * fx.size;
         Color main = fx.color, accent = fx.accent;
         if (!fx.palette.empty()) {
             const float last = static_cast<float>(fx.palette.size()) - 0.001f;
-            main = fx.palette[std::min(fx.palette.size() - 1, static_cast<std::size_t>(u(rng_) * last))];
-            accent = fx.palette[std::min(fx.palette.size() - 1, static_cast<std::size_t>(u(rng_) * last))];
+            main = fx.palette[std::min(fx.palette.size() - 1,
+                                       static_cast<std::size_t>(u(rng_) * last))];
+            accent = fx.palette[std::min(fx.palette.size() - 1,
+                                         static_cast<std::size_t>(u(rng_) * last))];
         }
         for (int i = 0; i < fx.count && e.particles.size() < kMaxParticlesPerEmitter; ++i)
             spawn(e, fx, centre, main, accent, i);

@@ -44,8 +44,8 @@ std::uint32_t orderForFaceCulling(std::vector<std::uint32_t>& indices, std::uint
         const Vec3 p = positions[indices[first + k]];
         auto key = std::make_tuple(std::llround(p.x / cell), std::llround(p.y / cell),
                                    std::llround(p.z / cell));
-        corner[k] = cornerOf.try_emplace(key, static_cast<std::uint32_t>(cornerOf.size()))
-                        .first->second;
+        corner[k] =
+            cornerOf.try_emplace(key, static_cast<std::uint32_t>(cornerOf.size())).first->second;
     }
     auto edgeKey = [](std::uint32_t a, std::uint32_t b) {
         return (static_cast<std::uint64_t>(a) << 32) | b;

@@ -130,14 +130,14 @@ struct Batch {
 // One visible mesh renderer of the frame, collected once: what batching needs of it.
 struct DrawRecord {
     const MeshRenderer* renderer = nullptr;
-    GpuMesh* gpu = nullptr;      // the mesh drawn: the stand-in when the object is far
-    std::uint64_t meshId = 0;    // of the mesh drawn
+    GpuMesh* gpu = nullptr;    // the mesh drawn: the stand-in when the object is far
+    std::uint64_t meshId = 0;  // of the mesh drawn
     Mat4 model{1.0f};
-    Vec3 centre{0.0f};           // of the bounds, in the world
-    Vec3 half{0.0f};             // the bounds' half-extent, in the world
-    Vec3 position{0.0f};         // the object's
-    float radius = 0.0f;         // of the bounding sphere
-    bool mirrored = false;       // a model matrix that turns the winding round
+    Vec3 centre{0.0f};      // of the bounds, in the world
+    Vec3 half{0.0f};        // the bounds' half-extent, in the world
+    Vec3 position{0.0f};    // the object's
+    float radius = 0.0f;    // of the bounding sphere
+    bool mirrored = false;  // a model matrix that turns the winding round
 };
 
 // Where the frame's camera looks from.
@@ -194,8 +194,7 @@ namespace {
 struct MeshProgram {
     Program program;
     GLint viewProj = -1, camPos = -1, emission = -1, unlit = -1, pattern = -1, patternColor = -1;
-    GLint sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1, fogColor = -1,
-          fog = -1;
+    GLint sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1, fogColor = -1, fog = -1;
     SlotLook looks[kSlots];
     float fogAmount = -1.0f;
     bool looksSet = false;
@@ -278,7 +277,8 @@ double seconds(Clock::duration d) {
 // Times of the frame's parts over a stretch of frames, for PITGOBBLER_RENDER_DEBUG.
 struct DebugTimes {
     static constexpr int kFrames = 30;
-    double collect = 0.0, submit = 0.0, uiSubmit = 0.0, world = 0.0, intervals = 0.0, present = 0.0, ui = 0.0, total = 0.0;
+    double collect = 0.0, submit = 0.0, uiSubmit = 0.0, world = 0.0, intervals = 0.0, present = 0.0,
+           ui = 0.0, total = 0.0;
     int frames = 0;
 };
 
@@ -398,8 +398,8 @@ struct GLRenderer::Impl {
             std::vector<std::uint32_t> remap(n, 0);
             for (std::size_t i = 0; i < n; ++i) {
                 std::string key(reinterpret_cast<const char*>(&verts[i]), sizeof(Vertex));
-                auto [it, inserted] = seen.try_emplace(std::move(key),
-                                                       static_cast<std::uint32_t>(unique.size()));
+                auto [it, inserted] =
+                    seen.try_emplace(std::move(key), static_cast<std::uint32_t>(unique.size()));
                 if (inserted) unique.push_back(verts[i]);
                 remap[i] = it->second;
             }
@@ -476,8 +476,8 @@ struct GLRenderer::Impl {
         return batches[it->second];
     }
 
-    void drawInstances(GpuMesh* gpu, const DrawGroup& group, std::size_t offset,
-                       std::size_t count, bool mirrored = false) {
+    void drawInstances(GpuMesh* gpu, const DrawGroup& group, std::size_t offset, std::size_t count,
+                       bool mirrored = false) {
         glBindVertexArray(gpu->vao.id);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.id());
         const std::size_t base = offset * sizeof(Instance);
@@ -489,11 +489,10 @@ struct GLRenderer::Impl {
                                   reinterpret_cast<const void*>(base + offsetof(Instance, colors) +
                                                                 c * sizeof(Vec4)));
         auto draw = [&](std::uint32_t from, std::uint32_t indexCount) {
-            glDrawElementsInstanced(
-                GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
-                reinterpret_cast<const void*>(static_cast<std::size_t>(from) *
-                                              sizeof(std::uint32_t)),
-                static_cast<GLsizei>(count));
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                                    reinterpret_cast<const void*>(static_cast<std::size_t>(from) *
+                                                                  sizeof(std::uint32_t)),
+                                    static_cast<GLsizei>(count));
             ++stats.drawCalls3D;
         };
         // Outward faces are clockwise on screen (the camera's handedness), mirrored
@@ -735,7 +734,8 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
     const float sy = std::clamp(Screen::renderScaleY() * rung.scale, 0.1f, 1.0f);
     const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(dw) * sx)));
     const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(dh) * sy)));
-    const int samples = std::min(rung.samples, maxSamples) > 1 ? std::min(rung.samples, maxSamples) : 0;
+    const int samples =
+        std::min(rung.samples, maxSamples) > 1 ? std::min(rung.samples, maxSamples) : 0;
     const bool fullSize = rw == dw && rh == dh;
     const bool direct = samples == 0 && fullSize && windowHasStencil;
     if (direct) {
@@ -821,14 +821,16 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
     if (debug && ++debugTimes.frames == DebugTimes::kFrames) {
         const double k = 1e3 / DebugTimes::kFrames;
         std::fprintf(stderr,
-                     "render: %.1f fps, %.2f ms per frame (collect %.2f, submit %.2f, world %.2f, to window %.2f, "
-                     "ui %.2f, of which submitted in %.2f) at %dx%d, %d samples, quality %s rung %d, %d draws, %lld "
+                     "render: %.1f fps, %.2f ms per frame (collect %.2f, submit %.2f, world %.2f, "
+                     "to window %.2f, "
+                     "ui %.2f, of which submitted in %.2f) at %dx%d, %d samples, quality %s rung "
+                     "%d, %d draws, %lld "
                      "triangles, keeping to %.0f Hz\n",
                      debugTimes.intervals > 0.0 ? DebugTimes::kFrames / debugTimes.intervals : 0.0,
-                     debugTimes.total * k, debugTimes.collect * k, debugTimes.submit * k, debugTimes.world * k,
-                     debugTimes.present * k, debugTimes.ui * k, debugTimes.uiSubmit * k, rw, rh, samples,
-                     qualityName(quality.quality()), quality.rung(), stats.drawCalls3D,
-                     stats.triangles, refreshHz);
+                     debugTimes.total * k, debugTimes.collect * k, debugTimes.submit * k,
+                     debugTimes.world * k, debugTimes.present * k, debugTimes.ui * k,
+                     debugTimes.uiSubmit * k, rw, rh, samples, qualityName(quality.quality()),
+                     quality.rung(), stats.drawCalls3D, stats.triangles, refreshHz);
         debugTimes = DebugTimes{};
     }
 }
@@ -900,7 +902,8 @@ void GLRenderer::Impl::collect(Scene& scene, const FrameView& fv) {
         if (parts.trail) effects.trail(o, *parts.trail, fv.now);
         if (const StencilCutout* cut = parts.cutout) {
             const Vec3 s = t.lossyScale();
-            const Mat4 base = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+            const Mat4 base =
+                glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
             const float rx = cut->radius * s.x, rz = cut->radius * s.z;
             Instance d;
             for (Vec4& c : d.colors) c = Vec4(1.0f);

@@ -1,12 +1,11 @@
 #pragma once
 // Small owners of OpenGL objects and the shader compiler. Every object is released by its
 // owner's destructor; the GL context must be current.
-#include "platform/render/GL.h"
-
 #include <string>
 #include <utility>
 
 #include "platform/engine/Math.h"
+#include "platform/render/GL.h"
 
 namespace pg::render {
 

@@ -237,7 +237,8 @@ void UIPass::bakeOutlines() {
         const int cw = w + 2 * pad, ch = h + 2 * pad;
         coverage.assign(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), 0.0f);
         const float ftw = static_cast<float>(tw), fth = static_cast<float>(th);
-        const int gx = static_cast<int>(std::floor(g->U0 * ftw)), gy = static_cast<int>(std::floor(g->V0 * fth));
+        const int gx = static_cast<int>(std::floor(g->U0 * ftw)),
+                  gy = static_cast<int>(std::floor(g->V0 * fth));
         const int gw = static_cast<int>(std::ceil(g->U1 * ftw)) - gx;
         const int gh = static_cast<int>(std::ceil(g->V1 * fth)) - gy;
         const unsigned char* glyph = pixels + gy * tw + gx;
@@ -280,16 +281,19 @@ void UIPass::bakeOutlines() {
                 float clear = 1.0f;
                 for (const Tap& t : taps) {
                     const float* q = c + t.at;
-                    clear *= 1.0f - (q[0] * t.w00 + q[1] * t.w10 + q[cw] * t.w01 + q[cw + 1] * t.w11);
+                    clear *=
+                        1.0f - (q[0] * t.w00 + q[1] * t.w10 + q[cw] * t.w01 + q[cw + 1] * t.w11);
                 }
-                out[y * tw + x] =
-                    static_cast<unsigned char>(std::lround(std::clamp(1.0f - clear, 0.0f, 1.0f) * 255.0f));
+                out[y * tw + x] = static_cast<unsigned char>(
+                    std::lround(std::clamp(1.0f - clear, 0.0f, 1.0f) * 255.0f));
             }
     }
     if (std::getenv("PITGOBBLER_RENDER_DEBUG"))
-        std::fprintf(stderr, "ui: %zu outline glyphs baked in %.1f ms, font atlas %dx%d\n", jobs.size(),
-                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
-                     tw, th);
+        std::fprintf(
+            stderr, "ui: %zu outline glyphs baked in %.1f ms, font atlas %dx%d\n", jobs.size(),
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count(),
+            tw, th);
 }
 
 bool UIPass::outlineText(const ImFont* font, const std::string& text, std::string& out) {
@@ -300,7 +304,8 @@ bool UIPass::outlineText(const ImFont* font, const std::string& text, std::strin
         unsigned int c = 0;
         const int n = ImTextCharFromUtf8(&c, s, end);
         if (n <= 0) return false;
-        const ImFontGlyph* g = c < 0x10000 ? font->FindGlyphNoFallback(static_cast<ImWchar>(c)) : nullptr;
+        const ImFontGlyph* g =
+            c < 0x10000 ? font->FindGlyphNoFallback(static_cast<ImWchar>(c)) : nullptr;
         if (c < 0x20 || (g && !g->Visible)) {
             out.append(s, static_cast<std::size_t>(n));  // nothing to outline: as it is
         } else {
@@ -351,15 +356,13 @@ void UIPass::drawText(ImDrawList* dl, const std::string& text, Vec2 p, float siz
         if (lightOutlines_) {
             for (int i = 0; i < 4; ++i) {
                 float a = 0.785398f * static_cast<float>(2 * i + 1);
-                dl->AddText(f, size, ImVec2(p.x + std::cos(a) * r, p.y + std::sin(a) * r), o, b,
-                            e);
+                dl->AddText(f, size, ImVec2(p.x + std::cos(a) * r, p.y + std::sin(a) * r), o, b, e);
             }
         } else {
             dl->AddText(f, size, ImVec2(p.x, p.y + r * kOutlineDrop), o, b, e);
             for (int i = 0; i < 8; ++i) {
                 float a = 0.785398f * static_cast<float>(i);
-                dl->AddText(f, size, ImVec2(p.x + std::cos(a) * r, p.y + std::sin(a) * r), o, b,
-                            e);
+                dl->AddText(f, size, ImVec2(p.x + std::cos(a) * r, p.y + std::sin(a) * r), o, b, e);
             }
         }
     }

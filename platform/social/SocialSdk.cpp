@@ -22,11 +22,23 @@ void SocialSdk::initialize(const std::string& appId, const std::string& locale) 
     s.locale = locale;
     ++s.count;
 }
-bool SocialSdk::isInitialized() { return state().initialized; }
-const std::string& SocialSdk::appId() { return state().appId; }
-const std::string& SocialSdk::locale() { return state().locale; }
-int SocialSdk::initializeCount() { return state().count; }
-void SocialSdk::reset() { state() = State{}; }
-std::string SocialSdk::defaultAppId() { return PITGOBBLER_SOCIAL_APP_ID; }
+bool SocialSdk::isInitialized() {
+    return state().initialized;
+}
+const std::string& SocialSdk::appId() {
+    return state().appId;
+}
+const std::string& SocialSdk::locale() {
+    return state().locale;
+}
+int SocialSdk::initializeCount() {
+    return state().count;
+}
+void SocialSdk::reset() {
+    state() = State{};
+}
+std::string SocialSdk::defaultAppId() {
+    return PITGOBBLER_SOCIAL_APP_ID;
+}
 
 }  // namespace pg

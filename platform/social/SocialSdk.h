@@ -6,7 +6,7 @@
 namespace pg {
 
 class SocialSdk {
-public:
+  public:
     static void initialize(const std::string& appId, const std::string& locale);
     static bool isInitialized();
     static const std::string& appId();

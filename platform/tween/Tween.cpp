@@ -31,9 +31,15 @@ std::int32_t elapsedMillis(double seconds, std::uint32_t durationMs) {
 template <class Tw>
 void applyEase(Tw& t, Ease ease) {
     switch (ease) {
-        case Ease::Linear: t.via(tweeny::easing::linear); break;
-        case Ease::OutQuad: t.via(tweeny::easing::quadraticOut); break;
-        case Ease::OutBack: t.via(tweeny::easing::backOut); break;
+        case Ease::Linear:
+            t.via(tweeny::easing::linear);
+            break;
+        case Ease::OutQuad:
+            t.via(tweeny::easing::quadraticOut);
+            break;
+        case Ease::OutBack:
+            t.via(tweeny::easing::backOut);
+            break;
     }
 }
 
@@ -44,9 +50,12 @@ std::uint64_t nextId = 0;
 float evaluateEase(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return tweeny::easing::linear.run(t, 0.0f, 1.0f);
-        case Ease::OutQuad: return tweeny::easing::quadraticOut.run(t, 0.0f, 1.0f);
-        case Ease::OutBack: return tweeny::easing::backOut.run(t, 0.0f, 1.0f);
+        case Ease::Linear:
+            return tweeny::easing::linear.run(t, 0.0f, 1.0f);
+        case Ease::OutQuad:
+            return tweeny::easing::quadraticOut.run(t, 0.0f, 1.0f);
+        case Ease::OutBack:
+            return tweeny::easing::backOut.run(t, 0.0f, 1.0f);
     }
     return t;
 }

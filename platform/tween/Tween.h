@@ -36,7 +36,7 @@ float evaluateEase(Ease ease, float t);
 // Handle of a running tween or sequence. Copies refer to the same tween; a handle of a
 // tween that has ended is inert.
 class Tween {
-public:
+  public:
     Tween() = default;
     bool isActive() const;
     // Stops the tween where it stands; its completion callback does not run.
@@ -45,7 +45,7 @@ public:
     const Tween& onComplete(std::function<void()> fn) const;
     std::uint64_t id() const { return id_; }
 
-private:
+  private:
     friend class Tweens;
     friend class Sequence;
     explicit Tween(std::uint64_t id) : id_(id) {}
@@ -56,13 +56,13 @@ private:
 // object stands when the move begins (so a move follows on from the previous one), and
 // time left over at the end of one move carries into the next. Nothing runs until `play`.
 class Sequence {
-public:
+  public:
     explicit Sequence(GameObject& target);
     Sequence& appendMove(Vec3 to, float duration, Ease ease);
     Sequence& onComplete(std::function<void()> fn);
     Tween play();
 
-private:
+  private:
     GameObject* target_;
     struct Move {
         Vec3 to;
@@ -74,7 +74,7 @@ private:
 };
 
 class Tweens {
-public:
+  public:
     static constexpr Ease defaultEase = Ease::OutQuad;
 
     // Tweens a float from `from` to `to` over `duration` seconds; `onUpdate` gets the value
@@ -92,7 +92,7 @@ public:
     // Advances the tweens in every frame after the routines, by the scaled frame time.
     static void install();
 
-private:
+  private:
     friend class Tween;
     friend class Sequence;
     static detail::TweenEntry* find(std::uint64_t id);

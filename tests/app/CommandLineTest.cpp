@@ -77,8 +77,9 @@ TEST_F(CommandLine, HeadlessSummaryAndStartEvent) {
     EXPECT_EQ(j["result"], "unfinished");
     EXPECT_EQ(j["frames"], 120);
     for (const char* key : {"score", "bestScore", "holeSize"}) EXPECT_TRUE(j.contains(key)) << key;
-    EXPECT_EQ(query(dir / "analytics.sqlite", "select status,progression1,progression2 from events"),
-              std::vector<std::string>{"start|lvl|1"});
+    EXPECT_EQ(
+        query(dir / "analytics.sqlite", "select status,progression1,progression2 from events"),
+        std::vector<std::string>{"start|lvl|1"});
 
     fs::remove(dir / "analytics.sqlite");
     query(dir / "prefs.sqlite", "insert or replace into int_prefs values('CurrentLevelIndex', 7)");
@@ -113,7 +114,9 @@ TEST_F(CommandLine, RunsInARowEachReportAndRestart) {
 }
 
 // What the game prints on stderr, stdout dropped.
-Result runGameErrors(const std::string& args) { return runGame(args, "2>&1 >/dev/null"); }
+Result runGameErrors(const std::string& args) {
+    return runGame(args, "2>&1 >/dev/null");
+}
 
 TEST_F(CommandLine, EveryBadValueIsOneLineNamingItsFlagAndExitsWithTwo) {
     const std::string huge(309, '9');
@@ -194,8 +197,8 @@ TEST_F(CommandLine, EveryBadValueIsOneLineNamingItsFlagAndExitsWithTwo) {
 TEST_F(CommandLine, AHeadlessRunIsAPureFunctionOfStoreFlagsAndFrameTime) {
     // Uneven frame times too: they come from a seeded generator.
     for (const char* flags : {"", " --dt-jitter 0.5"}) {
-        std::string cmd = std::string("--headless --autoplay --frames 1500 --summary") + flags +
-                          " --data-dir ";
+        std::string cmd =
+            std::string("--headless --autoplay --frames 1500 --summary") + flags + " --data-dir ";
         fs::path a = dir / "a", b = dir / "b";
         fs::remove_all(dir);
         Result first = runGame(cmd + a.string());

@@ -23,7 +23,7 @@ struct Play {
     double jitter;          // --dt-jitter
     bool autoplay;
     int runs;
-    bool light;             // also played in the light (sanitizer) pass
+    bool light;  // also played in the light (sanitizer) pass
 };
 
 struct Played {
@@ -75,20 +75,21 @@ TEST(FrameRate, NoInputLosesLevelOneAndTheAutoplayWinsAtEveryFrameTime) {
     // Fewer autoplay levels where a level costs the most frames (1/144 s) or plays the
     // fewest (1/30 s is where a frame-counted rate shows the most).
     const std::vector<Play> table = {
-        {"0.0333333333", 0, false, 1, true},  {"0.0222222222", 0, false, 1, false},
-        {"0.0166666667", 0, false, 1, false}, {"0.0111111111", 0, false, 1, false},
-        {"0.0083333333", 0, false, 1, false}, {"0.0069444444", 0, false, 1, true},
+        {"0.0333333333", 0, false, 1, true},   {"0.0222222222", 0, false, 1, false},
+        {"0.0166666667", 0, false, 1, false},  {"0.0111111111", 0, false, 1, false},
+        {"0.0083333333", 0, false, 1, false},  {"0.0069444444", 0, false, 1, true},
         {"0.0166666667", 0.5, false, 1, true}, {"0.0069444444", 0.5, false, 1, false},
-        {"0.0333333333", 0, true, 3, true},   {"0.0222222222", 0, true, 2, false},
-        {"0.0166666667", 0, true, 1, false},  {"0.0111111111", 0, true, 2, false},
-        {"0.0083333333", 0, true, 1, false},  {"0.0069444444", 0, true, 1, false},
+        {"0.0333333333", 0, true, 3, true},    {"0.0222222222", 0, true, 2, false},
+        {"0.0166666667", 0, true, 1, false},   {"0.0111111111", 0, true, 2, false},
+        {"0.0083333333", 0, true, 1, false},   {"0.0069444444", 0, true, 1, false},
         {"0.0166666667", 0.5, true, 2, true},
     };
     std::vector<Play> plays;
     for (const Play& p : table)
         if (!light || p.light) plays.push_back(p);
 
-    const fs::path root = fs::temp_directory_path() / ("pg-frame-rate-" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("pg-frame-rate-" + std::to_string(::getpid()));
     fs::remove_all(root);
     std::vector<Played> played = playAll(plays, root);
     fs::remove_all(root);

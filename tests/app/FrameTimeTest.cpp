@@ -48,11 +48,11 @@ TEST(SplitRealFrame, StepsOfAtMostAFifteenthUpToFourOfThem) {
     const Case cases[] = {
         {1.0 / 60.0, 1, 1.0f / 60.0f},
         {1.0 / 15.0, 1, 1.0f / 15.0f},
-        {0.1, 2, 0.05f},             // 10 fps: real time, in two steps
-        {0.2, 3, 0.2f / 3.0f},       // 5 fps
-        {0.25, 4, 0.0625f},          // 4 fps
-        {2.0, 4, 1.0f / 15.0f},      // a stall plays 4/15 s, not 2 s
-        {0.0, 1, 0.001f},            // never a step of no time
+        {0.1, 2, 0.05f},         // 10 fps: real time, in two steps
+        {0.2, 3, 0.2f / 3.0f},   // 5 fps
+        {0.25, 4, 0.0625f},      // 4 fps
+        {2.0, 4, 1.0f / 15.0f},  // a stall plays 4/15 s, not 2 s
+        {0.0, 1, 0.001f},        // never a step of no time
     };
     for (const Case& c : cases) {
         const FrameSplit s = app::splitRealFrame(c.seconds);

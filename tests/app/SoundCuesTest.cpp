@@ -9,7 +9,9 @@ using app::SoundCues;
 using game::RunEvent;
 using game::RunEventKind;
 
-RunEvent caught(int points = 2) { return {RunEventKind::CharacterCaught, game::ScoreKind::Character, points, 0, false, {}}; }
+RunEvent caught(int points = 2) {
+    return {RunEventKind::CharacterCaught, game::ScoreKind::Character, points, 0, false, {}};
+}
 
 TEST(SoundCues, EachFrameOfEventsPlaysItsSounds) {
     pg::audio::Audio audio;  // never opened: plays nothing, registers all the same
@@ -28,8 +30,12 @@ TEST(SoundCues, EachFrameOfEventsPlaysItsSounds) {
          {{RunEventKind::ObjectScored, game::ScoreKind::Diamond, 1, 0, false, {}},
           {RunEventKind::DiamondCounted, game::ScoreKind::Diamond, 0, 3, false, {}}},
          {s.diamond}},
-        {"game over", {{RunEventKind::RunEnded, game::ScoreKind::Object, 0, 0, true, {}}}, {s.gameOver}},
-        {"level complete", {{RunEventKind::RunEnded, game::ScoreKind::Object, 0, 0, false, {}}}, {s.levelComplete}},
+        {"game over",
+         {{RunEventKind::RunEnded, game::ScoreKind::Object, 0, 0, true, {}}},
+         {s.gameOver}},
+        {"level complete",
+         {{RunEventKind::RunEnded, game::ScoreKind::Object, 0, 0, false, {}}},
+         {s.levelComplete}},
     };
     double now = 10.0;
     for (const Case& c : cases) {

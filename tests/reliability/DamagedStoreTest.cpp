@@ -15,8 +15,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/UI.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "tests/reliability/GameProcess.h"
 #include "tests/game/support/GameHarness.h"
+#include "tests/reliability/GameProcess.h"
 
 using namespace reliability;
 
@@ -49,8 +49,9 @@ struct Played {
 
 // Plays `runs` whole runs (restarts included) at a coarse frame time.
 Played play(const TempDir& dir, const fs::path& data, bool autoplay, int runs) {
-    std::vector<std::string> args{"--headless", "--dt", "0.05", "--runs", std::to_string(runs),
-                                  "--frames", "40000", "--summary", "--data-dir", data.string()};
+    std::vector<std::string> args{"--headless",         "--dt",       "0.05",  "--runs",
+                                  std::to_string(runs), "--frames",   "40000", "--summary",
+                                  "--data-dir",         data.string()};
     if (autoplay) args.push_back("--autoplay");
     GameProcess game(args, dir.path());
     Played p{game.wait(), {}, game.stderrText()};
@@ -96,8 +97,9 @@ TEST(DamagedStore, GameStartsAndPlaysAndKeepsTheDamagedFileAside) {
                  for (int i = 0; i < 400; ++i)
                      db.exec("INSERT INTO int_prefs VALUES('filler" + std::to_string(i) + "', " +
                              std::to_string(i) + ")");
-                 ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO int_prefs "
-                                     "VALUES('CurrentLevelIndex', 9); COMMIT"));
+                 ASSERT_TRUE(
+                     db.exec("INSERT OR REPLACE INTO int_prefs "
+                             "VALUES('CurrentLevelIndex', 9); COMMIT"));
              }
              fs::resize_file(store, fs::file_size(store) / 2 + 100);
          }},
@@ -105,11 +107,11 @@ TEST(DamagedStore, GameStartsAndPlaysAndKeepsTheDamagedFileAside) {
          [](const TempDir&, const fs::path& store) {
              fs::remove(store);
              Db db(store, true);
-             ASSERT_TRUE(db.exec(
-                 "CREATE TABLE int_prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                 "CREATE TABLE float_prefs(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
-                 "INSERT INTO int_prefs VALUES('CurrentLevelIndex', 'seven');"
-                 "INSERT INTO float_prefs VALUES('SaveencreAmount', x'0102');"));
+             ASSERT_TRUE(
+                 db.exec("CREATE TABLE int_prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                         "CREATE TABLE float_prefs(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
+                         "INSERT INTO int_prefs VALUES('CurrentLevelIndex', 'seven');"
+                         "INSERT INTO float_prefs VALUES('SaveencreAmount', x'0102');"));
          }},
     };
     for (const auto& c : cases) {
@@ -159,8 +161,8 @@ TEST(HostileValues, GamePlaysOnValuesNoRunCouldHaveWritten) {
     const std::vector<Case> cases = {
         {"level 0", "INSERT OR REPLACE INTO int_prefs VALUES('CurrentLevelIndex', 0)", 1},
         {"level -5", "INSERT OR REPLACE INTO int_prefs VALUES('CurrentLevelIndex', -5)", 1},
-        {"largest level", "INSERT OR REPLACE INTO int_prefs VALUES('CurrentLevelIndex', 2147483647)",
-         INT_MAX},
+        {"largest level",
+         "INSERT OR REPLACE INTO int_prefs VALUES('CurrentLevelIndex', 2147483647)", INT_MAX},
         {"level beyond int", "INSERT OR REPLACE INTO int_prefs VALUES('CurrentLevelIndex', 1e12)",
          1},
         {"ink NaN", "INSERT OR REPLACE INTO float_prefs VALUES('SaveencreAmount', 'NaN')", 1},
@@ -193,8 +195,8 @@ TEST(HostileValues, GamePlaysOnValuesNoRunCouldHaveWritten) {
             if (p.runs.size() == runs) {
                 EXPECT_EQ(p.runs[0]["level"], c.level);
                 if (runs == 2 && p.runs[0]["result"] == "level_complete") {
-                    EXPECT_EQ(p.runs[1]["level"], game::GameManager::nextLevelIndex(
-                                                      static_cast<int>(c.level)));
+                    EXPECT_EQ(p.runs[1]["level"],
+                              game::GameManager::nextLevelIndex(static_cast<int>(c.level)));
                 }
             }
             EXPECT_TRUE(asideFiles(data).empty()) << "a healthy store was moved aside";

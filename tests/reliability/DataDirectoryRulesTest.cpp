@@ -19,7 +19,9 @@ using testing_support::listing;
 
 namespace {
 
-int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int lines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // Whether some process holds the data directory's lock now.
 bool lockHeld(const fs::path& dataDir) {
@@ -50,10 +52,14 @@ TEST(DataDirectoryRules, RelativeOrMissingHomesNeverSaveUnderTheWorkingFolder) {
         fs::path store;  // where prefs.sqlite must be
     };
     const Case cases[] = {
-        {"relative XDG_DATA_HOME", {"XDG_DATA_HOME=data", "HOME=" + home.string()}, {},
+        {"relative XDG_DATA_HOME",
+         {"XDG_DATA_HOME=data", "HOME=" + home.string()},
+         {},
          home / ".local/share/pitgobbler"},
         {"relative HOME", {"XDG_DATA_HOME=" + xdg.string(), "HOME=."}, {}, xdg / "pitgobbler"},
-        {"relative --data-dir", {"XDG_DATA_HOME=" + xdg.string()}, {"--data-dir", "mine"},
+        {"relative --data-dir",
+         {"XDG_DATA_HOME=" + xdg.string()},
+         {"--data-dir", "mine"},
          work / "mine"},
     };
     for (const Case& c : cases) {
@@ -101,9 +107,9 @@ TEST(DataDirectoryRules, ASecondGameOnADirectoryInUseStopsAtOnceAndTheFirstSaves
     const fs::path data = dir.path() / "data";
     const int runs = lightMode() ? 2 : 4;
     auto play = [&](int k) {
-        return std::vector<std::string>{"--headless", "--autoplay", "--dt", "0.05", "--runs",
-                                        std::to_string(k), "--summary", "--data-dir",
-                                        data.string()};
+        return std::vector<std::string>{"--headless", "--autoplay", "--dt",
+                                        "0.05",       "--runs",     std::to_string(k),
+                                        "--summary",  "--data-dir", data.string()};
     };
     GameProcess first(play(runs), dir.path());
     ASSERT_TRUE(waitFor([&] { return lockHeld(data) || !first.running(); }, 60s));
@@ -147,9 +153,9 @@ TEST(DataDirectoryRules, ACaptureThatCannotBeWrittenFailsWithOneLineAndLeavesNoF
     fs::create_directories(out);
     fs::create_directories(folder / "a-folder");
     auto capture = [&](const fs::path& target) {
-        return std::vector<std::string>{"--headless", "--capture", target.string(),
-                                        "--capture-frame", "5", "--summary", "--data-dir",
-                                        data.string()};
+        return std::vector<std::string>{"--headless",      "--capture",  target.string(),
+                                        "--capture-frame", "5",          "--summary",
+                                        "--data-dir",      data.string()};
     };
     // What a failed capture must look like; "" when it does.
     auto failedCleanly = [&](GameProcess& game, const fs::path& target) -> std::string {

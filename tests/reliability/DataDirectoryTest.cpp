@@ -18,8 +18,8 @@ using namespace reliability;
 namespace {
 
 std::vector<std::string> playArgs(const fs::path& data, const char* frames = "200") {
-    return {"--headless", "--dt", "0.05", "--frames", frames, "--summary", "--data-dir",
-            data.string()};
+    return {"--headless", "--dt",      "0.05",       "--frames",
+            frames,       "--summary", "--data-dir", data.string()};
 }
 
 // Root reads and writes whatever the permissions say; the read-only case plays as nobody.
@@ -61,19 +61,20 @@ TEST(DataDirectory, AReadOnlyOneKeepsItsSaveAndTheGameGoesOn) {
     TempDir dir("readonly");
     const fs::path data = dir.path() / "data";
     {
-        GameProcess first({"--headless", "--frames", "1", "--data-dir", data.string()},
-                          dir.path());
+        GameProcess first({"--headless", "--frames", "1", "--data-dir", data.string()}, dir.path());
         ASSERT_EQ(first.wait(), 0) << first.stderrText();
         Db db(data / "prefs.sqlite");
-        ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO int_prefs VALUES('CurrentLevelIndex', 7);"
-                            "INSERT OR REPLACE INTO int_prefs VALUES('Score', 1234);"));
+        ASSERT_TRUE(
+            db.exec("INSERT OR REPLACE INTO int_prefs VALUES('CurrentLevelIndex', 7);"
+                    "INSERT OR REPLACE INTO int_prefs VALUES('Score', 1234);"));
     }
     const auto user = unprivilegedUser();
     if (::geteuid() == 0 && !user) GTEST_SKIP() << "no unprivileged user to play as";
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(dir.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     for (auto& e : fs::directory_iterator(data))
-        fs::permissions(e.path(), fs::perms::owner_read | fs::perms::group_read |
-                                      fs::perms::others_read);
+        fs::permissions(e.path(),
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
@@ -81,8 +82,8 @@ TEST(DataDirectory, AReadOnlyOneKeepsItsSaveAndTheGameGoesOn) {
     // A whole run, so that its end tries to save.
     GameProcess::Options asUser;
     asUser.asUser = user;
-    GameProcess game({"--headless", "--dt", "0.05", "--runs", "1", "--frames", "20000",
-                      "--summary", "--data-dir", data.string()},
+    GameProcess game({"--headless", "--dt", "0.05", "--runs", "1", "--frames", "20000", "--summary",
+                      "--data-dir", data.string()},
                      dir.path(), asUser);
     EXPECT_EQ(game.wait(), 0) << game.stderrText();
     ASSERT_EQ(game.stdoutLines().size(), 1u) << game.stderrText();
@@ -104,8 +105,8 @@ TEST(Screenshots, ACaptureIntoAFolderThatCannotBeMadeSaysSo) {
     TempDir dir("capture");
     std::ofstream(dir.path() / "blocked") << "x";
     const fs::path shot = dir.path() / "blocked" / "Recordings" / "shot.png";
-    GameProcess game({"--headless", "--capture", shot.string(), "--capture-frame", "5",
-                      "--summary", "--data-dir", (dir.path() / "data").string()},
+    GameProcess game({"--headless", "--capture", shot.string(), "--capture-frame", "5", "--summary",
+                      "--data-dir", (dir.path() / "data").string()},
                      dir.path());
     const int rc = game.wait();
     const std::string err = game.stderrText();

@@ -20,7 +20,9 @@ bool lightMode() {
     return v && *v && std::string(v) != "0";
 }
 
-std::string binary() { return PITGOBBLER_BINARY; }
+std::string binary() {
+    return PITGOBBLER_BINARY;
+}
 
 // --- TempDir ---------------------------------------------------------------------------
 
@@ -239,13 +241,19 @@ std::optional<std::string> Db::scalar(const std::string& sql) {
     return r.front();
 }
 
-std::string Db::error() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
+std::string Db::error() const {
+    return db_ ? sqlite3_errmsg(db_) : "not open";
+}
 
 // --- ReadLock ----------------------------------------------------------------------------
 
-ReadLock::ReadLock(const fs::path& file) : db_(file) { acquire(); }
+ReadLock::ReadLock(const fs::path& file) : db_(file) {
+    acquire();
+}
 
-ReadLock::~ReadLock() { release(); }
+ReadLock::~ReadLock() {
+    release();
+}
 
 bool ReadLock::acquire() {
     if (held_) return true;

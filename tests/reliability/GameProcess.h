@@ -21,7 +21,7 @@ bool lightMode();
 
 // A scratch folder removed with the object.
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& tag);
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -30,7 +30,7 @@ public:
     // Files whose names start with `prefix`.
     int countStartingWith(const std::string& prefix) const;
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -47,7 +47,7 @@ struct Fault {
 
 // One run of the game binary, stdout and stderr captured to files.
 class GameProcess {
-public:
+  public:
     struct Options {
         // Drop to this user before running the game (root ignores file permissions).
         std::optional<uid_t> asUser = std::nullopt;
@@ -61,8 +61,7 @@ public:
         std::optional<fs::path> trace = std::nullopt;
         fs::path traceUnder = {};
     };
-    GameProcess(const std::vector<std::string>& args, const fs::path& outputDir,
-                Options options);
+    GameProcess(const std::vector<std::string>& args, const fs::path& outputDir, Options options);
     GameProcess(const std::vector<std::string>& args, const fs::path& outputDir)
         : GameProcess(args, outputDir, Options{}) {}
     ~GameProcess();
@@ -85,7 +84,7 @@ public:
     // The lines of stderr.
     std::vector<std::string> stderrLines() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     bool reaped_ = false;
     int status_ = 0;
@@ -95,7 +94,7 @@ private:
 
 // A plain SQLite connection of the test's own, to look at and damage the game's stores.
 class Db {
-public:
+  public:
     explicit Db(const fs::path& file, bool create = false);
     ~Db();
     Db(const Db&) = delete;
@@ -108,7 +107,7 @@ public:
     std::string error() const;
     sqlite3* handle() const { return db_; }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 
@@ -116,14 +115,14 @@ private:
 // writes, but its commit waits: the game stalls inside its write, with its journal on disk,
 // until `release`. This lets a test stop the game exactly in the middle of a save.
 class ReadLock {
-public:
+  public:
     explicit ReadLock(const fs::path& file);
     ~ReadLock();
     bool held() const { return held_; }
     bool acquire();
     void release();
 
-private:
+  private:
     Db db_;
     bool held_ = false;
 };
@@ -146,7 +145,7 @@ bool waitFor(Pred pred, std::chrono::milliseconds timeout,
 
 // A private X server for windowed games, gone with the object (or at `stop()`).
 class VirtualDisplay {
-public:
+  public:
     VirtualDisplay();
     ~VirtualDisplay() { stop(); }
     VirtualDisplay(const VirtualDisplay&) = delete;
@@ -156,20 +155,20 @@ public:
     // Ends the server, as a display that goes away under its clients.
     void stop();
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string name_;
 };
 
 // Sets an environment variable for the scope (the game processes started inherit it).
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -177,10 +176,10 @@ private:
 // What a windowed game started from a test needs: DISPLAY on `display`, no Wayland, and
 // LeakSanitizer told about the display libraries' own small leaks.
 class WindowedGameEnv {
-public:
+  public:
     explicit WindowedGameEnv(const VirtualDisplay& display);
 
-private:
+  private:
     ScopedEnv display_;
     ScopedEnv noWayland_;
     ScopedEnv leaks_;

@@ -53,13 +53,15 @@ EndKeys readKeys(Db& db) {
 // A known field of `expected` must match; an unknown one matches anything.
 bool matches(const EndKeys& actual, const EndKeys& expected) {
     auto eq = [](const auto& a, const auto& e) { return !e || (a && *a == *e); };
-    bool amountOk = !expected.amount ||
-                    (actual.amount && std::abs(*actual.amount - *expected.amount) < 1e-6);
+    bool amountOk =
+        !expected.amount || (actual.amount && std::abs(*actual.amount - *expected.amount) < 1e-6);
     return eq(actual.level, expected.level) && eq(actual.score, expected.score) &&
            eq(actual.bonus, expected.bonus) && eq(actual.holeLevel, expected.holeLevel) && amountOk;
 }
 
-std::int64_t nextLevel(std::int64_t level) { return level >= INT_MAX ? 1 : level + 1; }
+std::int64_t nextLevel(std::int64_t level) {
+    return level >= INT_MAX ? 1 : level + 1;
+}
 
 // The state after an end of run, from the state before it and its analytics event. A game
 // over resets everything but the level; a level complete moves the level on and keeps the
@@ -104,10 +106,14 @@ enum class Moment { MidSave, AfterAnEnd, InARun, AtStart };
 
 Moment momentFor(int i) {
     switch (i % 5) {
-        case 0: return Moment::MidSave;
-        case 2: return Moment::AfterAnEnd;
-        case 3: return Moment::InARun;
-        default: return Moment::AtStart;
+        case 0:
+            return Moment::MidSave;
+        case 2:
+            return Moment::AfterAnEnd;
+        case 3:
+            return Moment::InARun;
+        default:
+            return Moment::AtStart;
     }
 }
 
@@ -119,8 +125,7 @@ TEST(KillNine, EndOfRunKeysLandTogetherAndTheStoreStaysWhole) {
     const fs::path store = data / "prefs.sqlite";
     const fs::path journal = data / "prefs.sqlite-journal";
     {
-        GameProcess first({"--headless", "--frames", "1", "--data-dir", data.string()},
-                          dir.path());
+        GameProcess first({"--headless", "--frames", "1", "--data-dir", data.string()}, dir.path());
         ASSERT_EQ(first.wait(), 0) << first.stderrText();
     }
 
@@ -147,8 +152,8 @@ TEST(KillNine, EndOfRunKeysLandTogetherAndTheStoreStaysWhole) {
         }
         const std::int64_t eventsBefore = lastEventId(data);
 
-        std::vector<std::string> args{"--headless", "--data-dir", data.string(), "--dt", "0.05",
-                                      "--runs", "1000000", "--frames", "100000000"};
+        std::vector<std::string> args{"--headless", "--data-dir", data.string(), "--dt",     "0.05",
+                                      "--runs",     "1000000",    "--frames",    "100000000"};
         if (autoplay) args.push_back("--autoplay");
 
         std::optional<ReadLock> lock;
@@ -161,9 +166,9 @@ TEST(KillNine, EndOfRunKeysLandTogetherAndTheStoreStaysWhole) {
                 ASSERT_TRUE(lock->held());
                 ASSERT_TRUE(waitFor([&] { return endEventsAfter(data, eventsBefore) > 0; }, 300s))
                     << game.stderrText();
-                double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                            started)
-                                  .count();
+                double secs =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                        .count();
                 runSeconds = std::max(runSeconds, secs);
                 // The game has reported its end and now waits to commit its save. A write that
                 // changes no byte (diamonds banked: none) leaves no journal and gives up after
@@ -233,9 +238,9 @@ TEST(KillNine, EndOfRunKeysLandTogetherAndTheStoreStaysWhole) {
     EXPECT_EQ(midSaveWithJournal, (kills + 4) / 5);
 
     // After all that, the game still starts on the store and plays.
-    GameProcess game({"--headless", "--dt", "0.05", "--frames", "200", "--summary",
-                      "--data-dir", data.string()},
-                     dir.path());
+    GameProcess game(
+        {"--headless", "--dt", "0.05", "--frames", "200", "--summary", "--data-dir", data.string()},
+        dir.path());
     ASSERT_EQ(game.wait(), 0) << game.stderrText();
     ASSERT_EQ(game.stdoutLines().size(), 1u);
     EXPECT_EQ(game.stderrText(), "");

@@ -16,8 +16,8 @@
 #include "platform/physics/EntityPhysicsSystems.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "tests/reliability/GameProcess.h"
 #include "tests/game/support/GameHarness.h"
+#include "tests/reliability/GameProcess.h"
 
 using namespace reliability;
 using namespace std::chrono_literals;
@@ -71,10 +71,10 @@ TEST(LongRun, ResidentMemoryStaysFlatOverAHundredThousandFrames) {
     ASSERT_GT(b.samples, 0);
     const long growth = b.maxSampled - a.maxSampled;
     std::cout << "resident memory up to frame " << early << ": " << a.maxSampled << " KiB ("
-              << a.samples << " samples, kernel peak " << a.peak << " KiB); up to frame "
-              << frames << ": " << b.maxSampled << " KiB (" << b.samples
-              << " samples, last " << b.lastSampled << ", kernel peak " << b.peak << " KiB, "
-              << b.runs << " runs); growth " << growth << " KiB\n";
+              << a.samples << " samples, kernel peak " << a.peak << " KiB); up to frame " << frames
+              << ": " << b.maxSampled << " KiB (" << b.samples << " samples, last " << b.lastSampled
+              << ", kernel peak " << b.peak << " KiB, " << b.runs << " runs); growth " << growth
+              << " KiB\n";
     ::testing::Test::RecordProperty("rss_growth_kib", static_cast<int>(growth));
     if (lightMode()) {
         // The sanitizers' allocator keeps freed memory in quarantine, so its resident size
@@ -82,8 +82,7 @@ TEST(LongRun, ResidentMemoryStaysFlatOverAHundredThousandFrames) {
         GTEST_SKIP() << "resident size not comparable under the sanitizers";
     }
     EXPECT_GT(b.runs, 2u) << "the session should play several runs and restarts";
-    EXPECT_LT(growth, 1024) << "resident memory grew between frame " << early << " and "
-                            << frames;
+    EXPECT_LT(growth, 1024) << "resident memory grew between frame " << early << " and " << frames;
 }
 
 namespace {
@@ -95,11 +94,11 @@ struct LiveCounts {
 };
 
 std::ostream& operator<<(std::ostream& o, const LiveCounts& c) {
-    return o << "objects " << c.objects << ", scene objects " << c.sceneObjects
-             << ", templates " << c.templates << ", routines " << c.routines << ", worlds "
-             << c.worlds << ", entities " << c.entities << ", entity bodies " << c.entityBodies
-             << " (shapes " << c.entityShapes << "), scene bodies " << c.sceneBodies
-             << " (shapes " << c.sceneShapes << ")";
+    return o << "objects " << c.objects << ", scene objects " << c.sceneObjects << ", templates "
+             << c.templates << ", routines " << c.routines << ", worlds " << c.worlds
+             << ", entities " << c.entities << ", entity bodies " << c.entityBodies << " (shapes "
+             << c.entityShapes << "), scene bodies " << c.sceneBodies << " (shapes "
+             << c.sceneShapes << ")";
 }
 
 LiveCounts liveCounts() {
@@ -179,10 +178,10 @@ TEST(Restarts, TwoHundredRestartsLeaveNothingBehind) {
         if (!lightMode()) {
             // A few kilobytes of allocator rounding and reused capacity (1 to 6 KiB measured),
             // not a run's worth of anything: a leak of 200 bytes per restart exceeds it.
-            const std::ptrdiff_t growth = static_cast<std::ptrdiff_t>(heap.back()) -
-                                          static_cast<std::ptrdiff_t>(heap[mid]);
+            const std::ptrdiff_t growth =
+                static_cast<std::ptrdiff_t>(heap.back()) - static_cast<std::ptrdiff_t>(heap[mid]);
             EXPECT_LT(growth, 16 * 1024) << "heap grew by " << growth << " bytes over the last "
-                                        << heap.size() - 1 - mid << " restarts";
+                                         << heap.size() - 1 - mid << " restarts";
         }
     }
     pg::PlayerPrefs::close();

@@ -13,8 +13,8 @@ namespace {
 
 std::vector<std::string> play(const fs::path& dataDir, const fs::path& out, int runs,
                               const std::vector<std::string>& frameTimes) {
-    std::vector<std::string> args{"--headless", "--autoplay", "--runs", std::to_string(runs),
-                                  "--summary", "--data-dir", dataDir.string()};
+    std::vector<std::string> args{"--headless", "--autoplay", "--runs",        std::to_string(runs),
+                                  "--summary",  "--data-dir", dataDir.string()};
     args.insert(args.end(), frameTimes.begin(), frameTimes.end());
     GameProcess game(args, out);
     EXPECT_EQ(game.wait(), 0) << game.stderrText();
@@ -32,8 +32,7 @@ TEST(RepeatedRuns, EachRunOfASessionPlaysAsAFreshProcessPlaysIt) {
         const fs::path session = tmp.path() / "session", step = tmp.path() / "step";
         // Diamonds to spend: the shop's upgrades change the hole from run to run.
         for (const fs::path& d : {session, step}) {
-            GameProcess made({"--headless", "--frames", "1", "--data-dir", d.string()},
-                             tmp.path());
+            GameProcess made({"--headless", "--frames", "1", "--data-dir", d.string()}, tmp.path());
             ASSERT_EQ(made.wait(), 0) << made.stderrText();
             Db db(d / "prefs.sqlite");
             ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO int_prefs VALUES('NbDiams', 2200)"))

@@ -24,8 +24,8 @@ TEST(Signals, EndAHeadlessRunWithItsSummaryAndTheSignalsExitCode) {
         SCOPED_TRACE(::strsignal(sig));
         TempDir tmp("signal");
         const fs::path data = tmp.path() / "data";
-        GameProcess game({"--headless", "--autoplay", "--dt", "0.05", "--runs", "100",
-                          "--summary", "--data-dir", data.string()},
+        GameProcess game({"--headless", "--autoplay", "--dt", "0.05", "--runs", "100", "--summary",
+                          "--data-dir", data.string()},
                          tmp.path());
         // The second run has begun: the first one's end is saved, the second is in play.
         const bool secondRun = waitFor(
@@ -41,7 +41,8 @@ TEST(Signals, EndAHeadlessRunWithItsSummaryAndTheSignalsExitCode) {
 
         const std::vector<std::string> lines = game.stdoutLines();
         ASSERT_EQ(lines.size(), 2u) << game.stderrText();
-        const auto first = nlohmann::json::parse(lines[0]), second = nlohmann::json::parse(lines[1]);
+        const auto first = nlohmann::json::parse(lines[0]),
+                   second = nlohmann::json::parse(lines[1]);
         EXPECT_EQ(first["result"], "level_complete");
         EXPECT_EQ(second["level"], 2);
         EXPECT_EQ(second["result"], "unfinished");

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -57,9 +57,9 @@ void seed(const TempDir& dir, const fs::path& data) {
 }
 
 std::vector<std::string> playArgs(const fs::path& data, int runs) {
-    return {"--headless", "--autoplay", "--dt",      "0.05",        "--runs",
-            std::to_string(runs), "--frames", "20000", "--summary", "--data-dir",
-            data.string()};
+    return {"--headless", "--autoplay",         "--dt",       "0.05",
+            "--runs",     std::to_string(runs), "--frames",   "20000",
+            "--summary",  "--data-dir",         data.string()};
 }
 
 struct Outcome {
@@ -167,14 +167,20 @@ TEST(StoreFaults, AFailingSystemCallCostsNoSavedKey) {
         int error = 5;  // EIO
     };
     const std::vector<Kind> kinds = {
-        {"open", "prefs.sqlite"},          {"lock", "prefs.sqlite"},
-        {"read", "prefs.sqlite"},          {"write", "prefs.sqlite"},
-        {"sync", "prefs.sqlite"},          {"open", "prefs.sqlite-journal"},
-        {"write", "prefs.sqlite-journal"}, {"sync", "prefs.sqlite-journal"},
-        {"unlink", "prefs.sqlite-journal"}, {"sync", ".", 9},
+        {"open", "prefs.sqlite"},
+        {"lock", "prefs.sqlite"},
+        {"read", "prefs.sqlite"},
+        {"write", "prefs.sqlite"},
+        {"sync", "prefs.sqlite"},
+        {"open", "prefs.sqlite-journal"},
+        {"write", "prefs.sqlite-journal"},
+        {"sync", "prefs.sqlite-journal"},
+        {"unlink", "prefs.sqlite-journal"},
+        {"sync", ".", 9},
         {"write", "prefs.sqlite", 4, 28},  // ENOSPC: the disk is full
         // The outbox failing costs events (each one said), never a key.
-        {"lock", "analytics.sqlite", 6},   {"write", "analytics.sqlite-journal", 6},
+        {"lock", "analytics.sqlite", 6},
+        {"write", "analytics.sqlite-journal", 6},
     };
     struct Point {
         Kind kind;
@@ -217,11 +223,10 @@ TEST(StoreFaults, AFailingSystemCallCostsNoSavedKey) {
             const fs::path file = fs::canonical(r.data) / r.p.kind.file;
             r.game = std::make_unique<GameProcess>(
                 playArgs(r.data, 2), r.dir->path(),
-                GameProcess::Options{.fault = Fault{r.p.kind.call,
-                                                    std::string(r.p.kind.file) == "."
-                                                        ? fs::canonical(r.data)
-                                                        : file,
-                                                    r.p.at, r.p.times, r.p.kind.error}});
+                GameProcess::Options{
+                    .fault = Fault{r.p.kind.call,
+                                   std::string(r.p.kind.file) == "." ? fs::canonical(r.data) : file,
+                                   r.p.at, r.p.times, r.p.kind.error}});
             batch.push_back(std::move(r));
         }
         for (auto& r : batch) {
@@ -277,8 +282,7 @@ TEST(StoreFaults, ALockHeldByAnotherProgramCostsNoSavedKey) {
         {"exclusive, 3 s at the start", true, 3000ms, 0, true, &Clean::afterBoth, 0, ""},
         {"exclusive, past the wait at the start", true, 7000ms, 0, false, &Clean::before, 1,
          "another program has held its lock"},
-        {"read lock over the first save", false, 0ms, 1, true, &Clean::afterBoth, 1,
-         "cannot save"},
+        {"read lock over the first save", false, 0ms, 1, true, &Clean::afterBoth, 1, "cannot save"},
         {"read lock over the whole session", false, 0ms, 99, true, &Clean::before, 3,
          "cannot save"},
     };
@@ -478,8 +482,9 @@ TEST(StoreFaults, HostileStoreContentIsOnlyData) {
     seed(viewDir, viewData);
     {
         Db v(viewData / "prefs.sqlite");
-        ASSERT_TRUE(v.exec("ALTER TABLE int_prefs RENAME TO real_ints;"
-                           "CREATE VIEW int_prefs AS SELECT key, value FROM real_ints;"))
+        ASSERT_TRUE(
+            v.exec("ALTER TABLE int_prefs RENAME TO real_ints;"
+                   "CREATE VIEW int_prefs AS SELECT key, value FROM real_ints;"))
             << v.error();
     }
     GameProcess viewGame(playArgs(viewData, 1), viewDir.path());
@@ -499,8 +504,7 @@ TEST(StoreFaults, EveryCommitIsSyncedThroughToTheFolder) {
     seed(dir, data);
     const fs::path traceFile = dir.path() / "calls";
     const fs::path folder = fs::canonical(data);
-    GameProcess game(playArgs(data, 1), dir.path(),
-                     {.trace = traceFile, .traceUnder = folder});
+    GameProcess game(playArgs(data, 1), dir.path(), {.trace = traceFile, .traceUnder = folder});
     ASSERT_EQ(game.wait(), 0) << game.stderrText();
     std::vector<std::pair<std::string, std::string>> calls;
     {
@@ -518,7 +522,8 @@ TEST(StoreFaults, EveryCommitIsSyncedThroughToTheFolder) {
                 EXPECT_FALSE(folderOwed) << "written before the folder was synced, call " << i;
                 journalDirty = true;
             } else if (call == "write" && path == store) {
-                EXPECT_FALSE(journalDirty) << "the store written before its journal was synced, call " << i;
+                EXPECT_FALSE(journalDirty)
+                    << "the store written before its journal was synced, call " << i;
                 EXPECT_FALSE(folderOwed) << "written before the folder was synced, call " << i;
                 storeDirty = true;
             } else if (call == "sync" && path == journal) {
@@ -526,7 +531,8 @@ TEST(StoreFaults, EveryCommitIsSyncedThroughToTheFolder) {
             } else if (call == "sync" && path == store) {
                 storeDirty = false;
             } else if (call == "unlink" && path == journal) {
-                EXPECT_FALSE(storeDirty) << "the journal deleted before the store was synced, call " << i;
+                EXPECT_FALSE(storeDirty)
+                    << "the journal deleted before the store was synced, call " << i;
                 folderOwed = true;
                 ++commits;
             } else if (call == "sync" && path == folder.string()) {

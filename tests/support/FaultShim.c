@@ -50,11 +50,11 @@ static void setup(void) {
 }
 
 // The definition that comes after this library (the C library, or a sanitizer's wrapper).
-#define NEXT(real, name)                        \
-    do {                                        \
-        void* f_ = dlsym(RTLD_NEXT, name);      \
-        if (!f_) abort();                       \
-        memcpy(&(real), &f_, sizeof f_);        \
+#define NEXT(real, name)                   \
+    do {                                   \
+        void* f_ = dlsym(RTLD_NEXT, name); \
+        if (!f_) abort();                  \
+        memcpy(&(real), &f_, sizeof f_);   \
     } while (0)
 
 // The path an open descriptor names; "" when it has none.
@@ -69,7 +69,9 @@ static void trace(const char* call, const char* path) {
     if (traceFd < 0 || !traceUnder || strncmp(path, traceUnder, strlen(traceUnder)) != 0) return;
     char line[4200];
     int n = snprintf(line, sizeof line, "%s %s\n", call, path);
-    if (n > 0) syscall(SYS_write, traceFd, line, (size_t)(n < (int)sizeof line ? n : (int)sizeof line - 1));
+    if (n > 0)
+        syscall(SYS_write, traceFd, line,
+                (size_t)(n < (int)sizeof line ? n : (int)sizeof line - 1));
 }
 
 // Whether this call (kind `call` on `path`) is one that fails.

@@ -3,5 +3,7 @@
 // unmapped, LeakSanitizer can neither reach that memory nor name its stacks, and reports it
 // as a leak of an unknown module. Kept mapped, it is reachable and our own leaks stand out.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" __attribute__((visibility("default"))) int dlclose(void*) { return 0; }
+extern "C" __attribute__((visibility("default"))) int dlclose(void*) {
+    return 0;
+}
 #endif

@@ -50,8 +50,8 @@ std::optional<std::string> onFullDisk(const std::filesystem::path& mountPoint,
         ::close(fds[0]);
         if (!enterSmallDisk(mountPoint)) ::_exit(77);
         const std::string report = check();
-        const bool sent = ::write(fds[1], report.data(), report.size()) ==
-                          static_cast<ssize_t>(report.size());
+        const bool sent =
+            ::write(fds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
         ::_exit(sent ? 0 : 1);
     }
     ::close(fds[1]);

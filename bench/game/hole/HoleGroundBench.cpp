@@ -24,8 +24,8 @@ void BM_HoleGroundStep(benchmark::State& state) {
     auto* manager = hole->getComponent<game::HoleManager>();
     for (int i = 0; i < 60; ++i) {  // a diamond line's worth of small bodies
         auto* c = scene.createObject("Crate");
-        c->transform().setPosition(Vec3(18.5f + 0.4f * static_cast<float>(i % 4), 0.1f,
-                                        2.0f * static_cast<float>(i / 4)));
+        c->transform().setPosition(
+            Vec3(18.5f + 0.4f * static_cast<float>(i % 4), 0.1f, 2.0f * static_cast<float>(i / 4)));
         c->addComponent<pg::BoxCollider>()->size = Vec3(0.2f);
         c->addComponent<pg::Rigidbody>();
     }

@@ -15,8 +15,8 @@
 #include "platform/engine/GUI.h"
 #include "platform/engine/Render.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "tests/platform/render/RenderFixture.h"
 #include "tests/game/support/GameHarness.h"
+#include "tests/platform/render/RenderFixture.h"
 
 namespace fs = std::filesystem;
 

@@ -8,12 +8,12 @@
 #include "game/crowd/Components.h"
 #include "game/crowd/FigureManager.h"
 #include "game/flow/GameManager.h"
-#include "tests/game/flow/RunAccess.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
 #include "platform/physics/EntityPhysics.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "tests/game/flow/RunAccess.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace game {

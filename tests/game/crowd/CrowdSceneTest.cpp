@@ -7,10 +7,10 @@
 #include "game/crowd/CrowdSpawner.h"
 #include "game/crowd/FigureManager.h"
 #include "game/flow/GameManager.h"
-#include "tests/game/flow/RunAccess.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "tests/game/flow/RunAccess.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace game {
@@ -29,7 +29,9 @@ class CrowdSceneTest : public ::testing::Test {
         harness.reset();
         pg::PlayerPrefs::close();
     }
-    pg::ecs::EntityQuery crowdQuery() { return em().createQuery<CharacterTag, pg::ecs::Translation>(); }
+    pg::ecs::EntityQuery crowdQuery() {
+        return em().createQuery<CharacterTag, pg::ecs::Translation>();
+    }
     pg::ecs::EntityManager& em() {
         return pg::ecs::World::defaultGameObjectInjectionWorld()->entityManager();
     }

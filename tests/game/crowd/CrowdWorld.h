@@ -7,12 +7,12 @@
 #include "game/crowd/Components.h"
 #include "game/crowd/FigureLink.h"
 #include "game/flow/GameManager.h"
-#include "tests/game/flow/RunAccess.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/EntityPhysics.h"
+#include "tests/game/flow/RunAccess.h"
 
 namespace game::test {
 
@@ -23,9 +23,7 @@ struct CrowdWorld {
         inkOf(&gm).emplace();
         world->getOrCreateSystem<FigureLink>().game = &gm;
     }
-    ~CrowdWorld() {
-        pg::Time::reset();
-    }
+    ~CrowdWorld() { pg::Time::reset(); }
     pg::ecs::EntityManager& em() { return world->entityManager(); }
 
     // A crowd entity as the spawner makes it (with the body the template gives it).

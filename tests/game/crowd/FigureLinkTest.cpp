@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/crowd/FigureManager.h"
 #include "game/crowd/FigureLink.h"
+#include "game/crowd/FigureManager.h"
 #include "tests/game/crowd/CrowdWorld.h"
 
 namespace game {

@@ -19,7 +19,8 @@ TEST(FreezeSystem, LocksCrowdAndPlayerBodyRotationOnly) {
     w.em().addComponent(tagOnly, CharacterTag{});
     auto other = w.em().createEntity();  // a body that is neither
     w.em().addComponent(other, PhysicsMass{2.0f, Vec3(3.0f)});
-    for (auto e : {crowd, caught, playerBody}) w.em().getComponent<PhysicsMass>(e) = {0.5f, Vec3(2.0f)};
+    for (auto e : {crowd, caught, playerBody})
+        w.em().getComponent<PhysicsMass>(e) = {0.5f, Vec3(2.0f)};
 
     sys.update();
     for (auto e : {crowd, caught, playerBody}) {

@@ -2,8 +2,8 @@
 
 #include "game/crowd/Swallowable.h"
 #include "game/flow/GameManager.h"
-#include "tests/game/flow/RunAccess.h"
 #include "platform/engine/Scene.h"
+#include "tests/game/flow/RunAccess.h"
 
 namespace game {
 namespace {
@@ -12,9 +12,7 @@ namespace {
 // template, so scoring changes only the numbers).
 class SwallowableTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        gm.setLevel(3);
-    }
+    void SetUp() override { gm.setLevel(3); }
 
     Swallowable* makeObject(int type, pg::Vec3 at) {
         pg::GameObject* o = scene.createObject("Prop");

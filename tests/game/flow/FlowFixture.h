@@ -6,17 +6,17 @@
 #include <memory>
 
 #include "game/flow/GameManager.h"
-#include "tests/game/flow/RunAccess.h"
 #include "game/scene/SceneContext.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Time.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "tests/game/flow/RunAccess.h"
 #include "tests/game/support/GameHarness.h"
 
 struct PlayerMarker : pg::BehaviourT<PlayerMarker> {};
 
 class FlowFixture : public ::testing::Test {
-protected:
+  protected:
     // Values stored before the scene loads.
     virtual void seed() {}
 

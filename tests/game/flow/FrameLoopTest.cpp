@@ -16,9 +16,8 @@ TEST_F(FlowFixture, EndThresholdsAreStrict) {
         bool over, complete;
     };
     const Case cases[] = {
-        {0.02f, false, false, false}, {0.0199f, false, true, false},
-        {0.05f, false, false, false}, {0.05f, true, false, true},
-        {0.015f, true, false, true},  {0.12f, true, false, false},
+        {0.02f, false, false, false}, {0.0199f, false, true, false}, {0.05f, false, false, false},
+        {0.05f, true, false, true},   {0.015f, true, false, true},   {0.12f, true, false, false},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -40,10 +39,18 @@ TEST_F(FlowFixture, ShrinkStepTable) {
         float step;
     };
     const Case cases[] = {
-        {2.41f, false, 3.0f}, {2.4f, false, 2.0f}, {2.01f, false, 2.0f}, {2.0f, false, 1.3f},
-        {1.01f, false, 1.3f}, {1.0f, false, 0.7f}, {0.9001f, false, 0.7f},
+        {2.41f, false, 3.0f},
+        {2.4f, false, 2.0f},
+        {2.01f, false, 2.0f},
+        {2.0f, false, 1.3f},
+        {1.01f, false, 1.3f},
+        {1.0f, false, 0.7f},
+        {0.9001f, false, 0.7f},
         // The float nearest 0.9 is below the double 0.9.
-        {0.9f, false, 0.5f}, {0.3f, false, 0.5f}, {0.3f, true, 4.8f}, {3.0f, true, 4.8f},
+        {0.9f, false, 0.5f},
+        {0.3f, false, 0.5f},
+        {0.3f, true, 4.8f},
+        {3.0f, true, 4.8f},
     };
     for (const Case& c : cases) {
         run().holeSize = c.size;
@@ -104,7 +111,7 @@ TEST_F(FlowFixture, BonusZoneBeginsPastTheFinishNotOnIt) {
 }
 
 class ScoredRun : public FlowFixture {
-protected:
+  protected:
     int score = 0, best = 0, level = 1;
     void seed() override {
         PlayerPrefs::setInt("CurrentLevelIndex", level);
@@ -173,7 +180,7 @@ TEST_F(FlowFixture, ATapAfterTheEndRestartsButNotInTheEndingFrame) {
     harness->input.tap(pg::Vec2(270, 500));
     frames(1);  // the game over starts in this frame; its tap came first
     ASSERT_TRUE(run().gameOver);
-    frames(30);  // nothing moves while the time scale is 0
+    frames(30);           // nothing moves while the time scale is 0
     run().score = 12345;  // the next run reads its score from the store
     harness->input.tap(pg::Vec2(270, 500));
     frames(1);
@@ -230,9 +237,9 @@ TEST_F(FlowFixture, ARunEndsOnce) {
         const char* first;
         const char* second;
     };
-    for (const Case c : {Case{"complete", "trigger"}, Case{"complete", "complete"},
-                         Case{"complete", "over"}, Case{"over", "trigger"},
-                         Case{"over", "complete"}}) {
+    for (const Case c :
+         {Case{"complete", "trigger"}, Case{"complete", "complete"}, Case{"complete", "over"},
+          Case{"over", "trigger"}, Case{"over", "complete"}}) {
         SCOPED_TRACE(std::string(c.first) + " then " + c.second);
         TearDown();
         SetUp();

@@ -39,8 +39,8 @@ TEST_F(FlowFixture, TheHoleFollowsItsCounterAtOnePaceAtAnyFrameTime) {
         return run().holeSize;
     };
     const float reference = sizeAfterTwoSeconds(1.0f / 60.0f);
-    for (float dt : {1.0f / 144.0f, 1.0f / 120.0f, 1.0f / 90.0f, 1.0f / 45.0f, 1.0f / 30.0f,
-                     1.0f / 15.0f}) {
+    for (float dt :
+         {1.0f / 144.0f, 1.0f / 120.0f, 1.0f / 90.0f, 1.0f / 45.0f, 1.0f / 30.0f, 1.0f / 15.0f}) {
         // Within one shrink tick: a tick or a new target may fall in the next frame.
         EXPECT_NEAR(sizeAfterTwoSeconds(dt), reference, 0.5f / 60.0f + 1e-4f) << "dt " << dt;
     }
@@ -92,14 +92,10 @@ TEST_F(FlowFixture, PulseEndScales) {
     const float grow = HoleSize::kGrowPulse, diamond = HoleSize::kDiamondPulse,
                 decrease = HoleSize::kDecreasePulse;
     const Case cases[] = {
-        {"grow", 2.0f, false, 2.0f * 1.13f, grow},
-        {"grow", 2.01f, false, 2.01f * 1.07f, grow},
-        {"grow", 1.8f, false, 1.8f * 1.15f, grow},
-        {"grow", 1.5f, false, 1.5f * 1.17f, grow},
-        {"grow", 1.2f, false, 1.2f * 1.25f, grow},
-        {"diamond", 1.0f, false, 1.7f, diamond},
-        {"decrease", 1.0f, false, 0.9f, decrease},
-        {"decrease", 0.5f, false, 0.2f, decrease},
+        {"grow", 2.0f, false, 2.0f * 1.13f, grow}, {"grow", 2.01f, false, 2.01f * 1.07f, grow},
+        {"grow", 1.8f, false, 1.8f * 1.15f, grow}, {"grow", 1.5f, false, 1.5f * 1.17f, grow},
+        {"grow", 1.2f, false, 1.2f * 1.25f, grow}, {"diamond", 1.0f, false, 1.7f, diamond},
+        {"decrease", 1.0f, false, 0.9f, decrease}, {"decrease", 0.5f, false, 0.2f, decrease},
         {"decrease", 0.5f, true, 0.3f, decrease},
     };
     for (const Case& c : cases) {

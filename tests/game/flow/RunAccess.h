@@ -26,8 +26,12 @@ struct GameManagerTestAccess {
 };
 }  // namespace game
 
-inline game::RunState& runOf(game::GameManager* gm) { return game::GameManagerTestAccess::run(*gm); }
-inline game::RunState& runOf(game::GameManager& gm) { return game::GameManagerTestAccess::run(gm); }
+inline game::RunState& runOf(game::GameManager* gm) {
+    return game::GameManagerTestAccess::run(*gm);
+}
+inline game::RunState& runOf(game::GameManager& gm) {
+    return game::GameManagerTestAccess::run(gm);
+}
 inline std::optional<game::InkGauge>& inkOf(game::GameManager* gm) {
     return game::GameManagerTestAccess::ink(*gm);
 }

@@ -32,7 +32,7 @@ TEST_F(FlowFixture, EmptyStoreStartsAtLevelOneWithDefaults) {
 }
 
 class StoredLevel : public FlowFixture {
-protected:
+  protected:
     int level = 7;
     void seed() override { PlayerPrefs::setInt("CurrentLevelIndex", level); }
 };
@@ -50,7 +50,7 @@ TEST_F(StoredLevel, LevelSevenShowsAndReportsSeven) {
 }
 
 class DamagedLevel : public StoredLevel {
-protected:
+  protected:
     void seed() override {
         level = -5;
         StoredLevel::seed();
@@ -63,7 +63,7 @@ TEST_F(DamagedLevel, ALevelBelowOnePlaysAsOne) {
 }
 
 class PlayerBodyAlreadyPresent : public FlowFixture {
-protected:
+  protected:
     void seed() override {}
     void SetUp() override {
         // The entity world outlives the scene: a playerBody entity from before stops the spawn.
@@ -84,4 +84,6 @@ protected:
     }
 };
 
-TEST_F(PlayerBodyAlreadyPresent, NothingIsSpawned) { EXPECT_EQ(count("Player(Clone)"), 0); }
+TEST_F(PlayerBodyAlreadyPresent, NothingIsSpawned) {
+    EXPECT_EQ(count("Player(Clone)"), 0);
+}

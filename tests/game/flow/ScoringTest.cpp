@@ -11,7 +11,7 @@ const Color blue = pg::rgb(0, 49, 255);
 
 TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
     struct Case {
-        bool crowd;  // scoreCharacter, else scoreObject
+        bool crowd;       // scoreCharacter, else scoreObject
         int level, type;  // the kind as the editor stores it
         int points;
         float scale;  // 0: the template's own (1)
@@ -20,10 +20,10 @@ TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
         int diamonds;
     };
     const Case cases[] = {
-        {true, 1, 1, 2, 0.6f, red, 1, 0},       {true, 9, 1, 10, 0.6f, red, 1, 0},
-        {true, 10, 1, 11, 0.4f, red, 1, 0},     {true, 1, 2, 12, 0.9f, purple, 1, 0},
-        {true, 1, 7, 2, 0.9f, purple, 1, 0},    {false, 3, 0, 4, 0.6f, red, 1, 0},
-        {false, 3, 5, 19, 0.9f, blue, 1, 0},    {false, 8, 99, 1, 1.0f, Color(1), 20, 1},
+        {true, 1, 1, 2, 0.6f, red, 1, 0},          {true, 9, 1, 10, 0.6f, red, 1, 0},
+        {true, 10, 1, 11, 0.4f, red, 1, 0},        {true, 1, 2, 12, 0.9f, purple, 1, 0},
+        {true, 1, 7, 2, 0.9f, purple, 1, 0},       {false, 3, 0, 4, 0.6f, red, 1, 0},
+        {false, 3, 5, 19, 0.9f, blue, 1, 0},       {false, 8, 99, 1, 1.0f, Color(1), 20, 1},
         {false, 8, 100, 10, 1.0f, Color(1), 1, 0},
     };
     for (const Case& c : cases) {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "game/flow/GameManager.h"
-#include "tests/game/flow/RunAccess.h"
 #include "game/hole/Follower.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "tests/game/flow/RunAccess.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using game::Follower;
 using pg::Vec3;
 
 class FollowerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pg::Time::reset();
         runOf(gm).speedBase = 1.7f;
@@ -23,9 +23,7 @@ protected:
         followerBody = follower->addComponent<Follower>();
         followerBody->Player = target;
     }
-    void TearDown() override {
-        pg::Time::reset();
-    }
+    void TearDown() override { pg::Time::reset(); }
     void step(float dt) {
         pg::Time::beginFrame(dt);
         followerBody->update();
@@ -44,12 +42,12 @@ TEST_F(FollowerTest, SpeedFollowsTheDistance) {
         float speed;  // expected units per second
     };
     const Case cases[] = {
-        {Vec3(0, 0, 1.5f), 3.8f},                          // (1.5 - 0.1) / 0.7 x 1.9
-        {Vec3(0, 0, 0.8f), 1.9f},                          // the full speed value
-        {Vec3(0, 0, 0.2f), 0.1f / 0.7f * 1.9f},            // one seventh at 0.2
-        {Vec3(0, 0, 0.15f), 0.0f},                         // too close: turns only
-        {Vec3(0, 0.8f, 0.6f), (1.0f - 0.1f) / 0.7f * 1.9f}, // height counts in the distance
-        {Vec3(0, 0, 4.0f), (4.0f - 0.1f) / 0.7f * 1.9f},   // not clamped above
+        {Vec3(0, 0, 1.5f), 3.8f},                            // (1.5 - 0.1) / 0.7 x 1.9
+        {Vec3(0, 0, 0.8f), 1.9f},                            // the full speed value
+        {Vec3(0, 0, 0.2f), 0.1f / 0.7f * 1.9f},              // one seventh at 0.2
+        {Vec3(0, 0, 0.15f), 0.0f},                           // too close: turns only
+        {Vec3(0, 0.8f, 0.6f), (1.0f - 0.1f) / 0.7f * 1.9f},  // height counts in the distance
+        {Vec3(0, 0, 4.0f), (4.0f - 0.1f) / 0.7f * 1.9f},     // not clamped above
     };
     const float dt = 0.01f;
     for (const Case& c : cases) {

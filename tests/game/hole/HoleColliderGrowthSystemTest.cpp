@@ -3,8 +3,8 @@
 
 #include "game/crowd/Components.h"
 #include "game/flow/RunState.h"
-#include "game/hole/HoleFollowSystem.h"
 #include "game/hole/HoleColliderGrowthSystem.h"
+#include "game/hole/HoleFollowSystem.h"
 #include "platform/ecs/Components.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/EntityPhysicsSystems.h"
@@ -30,13 +30,9 @@ PhysicsCollider holeCylinder(float radius) {
 }
 
 class IncreaseHoleTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        pg::Time::reset();
-    }
-    void TearDown() override {
-        pg::Time::reset();
-    }
+  protected:
+    void SetUp() override { pg::Time::reset(); }
+    void TearDown() override { pg::Time::reset(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             pg::Time::beginFrame(1.0f / 60.0f);
@@ -63,7 +59,7 @@ TEST_F(IncreaseHoleTest, RadiusIsHalfTheSizeLessAFiveHundredthWithAFloor) {
     struct Case {
         float size, radius;
     };
-    const Case cases[] = {{0.64f, 0.27f}, {2.0f, 0.95f}, {0.2f, 0.1f},  {0.1f, 0.1f},
+    const Case cases[] = {{0.64f, 0.27f}, {2.0f, 0.95f}, {0.2f, 0.1f}, {0.1f, 0.1f},
                           {0.0f, 0.1f},   {-1.0f, 0.1f}, {0.3f, 0.1f}, {0.31f, 0.105f}};
     world.getOrCreateSystem<HoleColliderGrowthSystem>().run = &run;
     auto e = hole(Vec3(0), 0.5f);
@@ -71,8 +67,7 @@ TEST_F(IncreaseHoleTest, RadiusIsHalfTheSizeLessAFiveHundredthWithAFloor) {
         EXPECT_NEAR(HoleColliderGrowthSystem::radiusFor(c.size), c.radius, 1e-6f) << c.size;
         run.holeSize = c.size;
         frames(1);
-        EXPECT_NEAR(em.getComponent<PhysicsCollider>(e).cylinder.radius, c.radius, 1e-6f)
-            << c.size;
+        EXPECT_NEAR(em.getComponent<PhysicsCollider>(e).cylinder.radius, c.radius, 1e-6f) << c.size;
     }
 }
 

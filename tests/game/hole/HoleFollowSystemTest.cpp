@@ -11,8 +11,8 @@
 namespace {
 
 using namespace pg::physics;
-using game::SwallowTriggerJob;
 using game::CharacterTag;
+using game::SwallowTriggerJob;
 using pg::Vec3;
 using pg::ecs::Entity;
 
@@ -27,7 +27,7 @@ struct ColliderProbe : pg::ecs::SystemBase {
 };
 
 class HoleFollowSystemTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { pg::Time::reset(); }
     void TearDown() override { pg::Time::reset(); }
 

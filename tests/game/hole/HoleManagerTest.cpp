@@ -15,7 +15,7 @@ using pg::Vec2;
 using pg::Vec3;
 
 class HoleManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         game::SceneContext ctx{scene};
         game::buildHoleContent(ctx);

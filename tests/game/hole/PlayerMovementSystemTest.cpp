@@ -17,14 +17,13 @@ using pg::Vec3;
 using pg::ecs::Entity;
 
 class PlayerMovementTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        harness = std::make_unique<testing_support::Harness>(
-            [this](pg::Scene& s) {
-                slider = s.createObject("Follower");
-                slider->setTag("holeslider");
-                slider->transform().setPosition(Vec3(19.12f, 0.3f, -5.0f));
-            });
+        harness = std::make_unique<testing_support::Harness>([this](pg::Scene& s) {
+            slider = s.createObject("Follower");
+            slider->setTag("holeslider");
+            slider->transform().setPosition(Vec3(19.12f, 0.3f, -5.0f));
+        });
         harness->frame();
         world = pg::ecs::World::defaultGameObjectInjectionWorld();
         ASSERT_NE(world, nullptr);

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "game/flow/GameManager.h"
-#include "tests/game/flow/RunAccess.h"
 #include "game/hole/SteeringController.h"
 #include "game/scene/SceneContext.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Render.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "tests/game/flow/RunAccess.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -25,45 +25,42 @@ using pg::Vec3;
 constexpr float kDt = 1.0f / 60.0f;
 
 class SteeringTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        harness = std::make_unique<testing_support::Harness>(
-            [this](pg::Scene& s) {
-                pg::PhysicsWorld::install(s);
-                gm = &addManager(s);
-                game::SceneContext ctx{s};
-                game::buildCameraAndLight(ctx);
-                camera = ctx.camera->getComponent<pg::Camera>();
-                auto* ground = s.createObject("Ground");
-                ground->transform().setPosition(Vec3(19.12f, -0.5f, 40.0f));
-                ground->addComponent<pg::BoxCollider>()->size = Vec3(40, 1, 120);
-                auto* tower = s.createObject("Tower");
-                tower->transform().setPosition(Vec3(24.0f, 5.0f, 12.0f));
-                tower->addComponent<pg::BoxCollider>()->size = Vec3(2, 10, 2);
+        harness = std::make_unique<testing_support::Harness>([this](pg::Scene& s) {
+            pg::PhysicsWorld::install(s);
+            gm = &addManager(s);
+            game::SceneContext ctx{s};
+            game::buildCameraAndLight(ctx);
+            camera = ctx.camera->getComponent<pg::Camera>();
+            auto* ground = s.createObject("Ground");
+            ground->transform().setPosition(Vec3(19.12f, -0.5f, 40.0f));
+            ground->addComponent<pg::BoxCollider>()->size = Vec3(40, 1, 120);
+            auto* tower = s.createObject("Tower");
+            tower->transform().setPosition(Vec3(24.0f, 5.0f, 12.0f));
+            tower->addComponent<pg::BoxCollider>()->size = Vec3(2, 10, 2);
 
-                ball = s.createObject("Ball");
-                ball->transform().setPosition(Vec3(19.12f, 0.0f, -5.05f));
-                auto* rb = ball->addComponent<pg::Rigidbody>();
-                rb->useGravity = false;
-                rb->constraints = pg::RigidbodyConstraints::FreezePositionY |
-                                  pg::RigidbodyConstraints::FreezeRotation;
-                auto* col = ball->addComponent<pg::SphereCollider>();
-                col->radius = 0.25f;
-                col->center = Vec3(0, 0.25f, 0);
-                col->isTrigger = true;
-                trail = ball->addComponent<pg::TrailRenderer>();
-                ctl = ball->addComponent<SteeringController>();
-                ctl->myCamera = camera;
-                ctl->lerpSpeed = 8.0f;
-                ctl->ballSpeed = 3.0f;
-                ctl->bonusBallSpeed = 5.0f;
-                ctl->trail = trail;
-            });
+            ball = s.createObject("Ball");
+            ball->transform().setPosition(Vec3(19.12f, 0.0f, -5.05f));
+            auto* rb = ball->addComponent<pg::Rigidbody>();
+            rb->useGravity = false;
+            rb->constraints = pg::RigidbodyConstraints::FreezePositionY |
+                              pg::RigidbodyConstraints::FreezeRotation;
+            auto* col = ball->addComponent<pg::SphereCollider>();
+            col->radius = 0.25f;
+            col->center = Vec3(0, 0.25f, 0);
+            col->isTrigger = true;
+            trail = ball->addComponent<pg::TrailRenderer>();
+            ctl = ball->addComponent<SteeringController>();
+            ctl->myCamera = camera;
+            ctl->lerpSpeed = 8.0f;
+            ctl->ballSpeed = 3.0f;
+            ctl->bonusBallSpeed = 5.0f;
+            ctl->trail = trail;
+        });
         harness->frame();
     }
-    void TearDown() override {
-        harness.reset();
-    }
+    void TearDown() override { harness.reset(); }
     void frames(int n, float dt = kDt) { harness->frames(n, dt); }
     Vec3 pos() const { return ball->transform().position(); }
     // The screen point whose ray meets the world at `world`.
@@ -161,7 +158,7 @@ TEST_F(SteeringTest, BonusZoneSpeedAndEndOfRun) {
     EXPECT_EQ(ball->getComponent<pg::Rigidbody>()->velocity(), Vec3(0.0f));
     EXPECT_FLOAT_EQ(pos().x, at.x);
     EXPECT_NEAR(pos().z, at.z, 0.11f);  // at most the step already under way
-    EXPECT_TRUE(trail->emitting);      // the trail switch is skipped too
+    EXPECT_TRUE(trail->emitting);       // the trail switch is skipped too
 }
 
 TEST_F(SteeringTest, CopiedTemplatePointsAtItsOwnTrail) {

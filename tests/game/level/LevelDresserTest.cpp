@@ -27,8 +27,7 @@ float headingGap(float a, float b) {
 
 class DressScene {
   public:
-    explicit DressScene(std::int32_t level)
-        : plan(planLevel(level)), scene_("dress") {
+    explicit DressScene(std::int32_t level) : plan(planLevel(level)), scene_("dress") {
         const LevelCatalogue& c = levelCatalogue();
         scene_.beginBuild();
         pg::GameObject* obj = scene_.createObject("LevelLineManager");
@@ -62,7 +61,9 @@ class DressScene {
         m->groundMaterialsWestern = mats("western", c.westernGrounds);
         m->groundMaterialsHightCity = mats("hight", c.hightCityGrounds);
 
-        auto size = [](const std::vector<BuildingPlacement>& l) { return static_cast<int>(l.size()); };
+        auto size = [](const std::vector<BuildingPlacement>& l) {
+            return static_cast<int>(l.size());
+        };
         m->buildingCity = templates("bCity", size(c.cityBuildings));
         m->buildingCityChina = templates("bChina", size(c.chinaBuildings));
         m->buildingJapan = templates("bJapan", size(c.japanBuildings));
@@ -117,7 +118,8 @@ TEST(LevelDresser, SkyThemeAndDiamondsOnEveryLevel) {
         DressScene s(level);
         EXPECT_EQ(s.m->theme, s.plan.theme);
         ASSERT_TRUE(s.plan.skyColourIndex.has_value());
-        EXPECT_EQ(s.m->skyMat->color, s.m->skyColours.at(static_cast<std::size_t>(*s.plan.skyColourIndex)));
+        EXPECT_EQ(s.m->skyMat->color,
+                  s.m->skyColours.at(static_cast<std::size_t>(*s.plan.skyColourIndex)));
         auto d = s.children(s.m->diamsContainer);
         ASSERT_EQ(d.size(), 61u);
         for (std::size_t i = 0; i < 60; ++i) {
@@ -172,10 +174,12 @@ TEST(LevelDresser, BuildingsAndPropsAreThePlansCopies) {
             auto copies = s.children(slabs[slab]);
             // Slab 1 also carries the props, after its buildings.
             std::size_t k = 0;
-            for (; next < s.plan.buildings.size() && s.plan.buildings[next].slab == slab; ++next, ++k) {
+            for (; next < s.plan.buildings.size() && s.plan.buildings[next].slab == slab;
+                 ++next, ++k) {
                 const PlannedBuilding& b = s.plan.buildings[next];
                 ASSERT_LT(k, copies.size());
-                EXPECT_EQ(copies[k]->gameObject()->name(), copyOf(s.m->themeBuildings(), b.templateIndex));
+                EXPECT_EQ(copies[k]->gameObject()->name(),
+                          copyOf(s.m->themeBuildings(), b.templateIndex));
                 EXPECT_EQ(copies[k]->localPosition(), b.position);
                 EXPECT_EQ(copies[k]->localScale(), b.scale);
                 EXPECT_NEAR(headingGap(yawOf(*copies[k]), b.angle), 0.0f, 1e-3f) << level;
@@ -188,10 +192,10 @@ TEST(LevelDresser, BuildingsAndPropsAreThePlansCopies) {
                 const std::vector<PlannedProp>& planned;
                 const std::vector<pg::GameObject*>& templates;
             };
-            for (const Props& props : {Props{s.plan.grass, s.m->japanGrass},
-                                       Props{s.plan.trees, s.m->treeJapan},
-                                       Props{s.plan.cars, s.m->themeCars()},
-                                       Props{s.plan.roadside, s.m->themeRoadside()}}) {
+            for (const Props& props :
+                 {Props{s.plan.grass, s.m->japanGrass}, Props{s.plan.trees, s.m->treeJapan},
+                  Props{s.plan.cars, s.m->themeCars()},
+                  Props{s.plan.roadside, s.m->themeRoadside()}}) {
                 for (const PlannedProp& p : props.planned) {
                     ASSERT_LT(k, copies.size());
                     const pg::Transform& t = *copies[k++];

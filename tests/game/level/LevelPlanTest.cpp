@@ -15,8 +15,8 @@
 namespace game {
 namespace {
 
-using pg::Vec3;
 using layout::kStreetCentreX;
+using pg::Vec3;
 
 LevelCatalogue smallCatalogue() {
     LevelCatalogue c;
@@ -52,7 +52,9 @@ LevelCatalogue smallCatalogue() {
     return c;
 }
 
-LevelPlan smallPlan(std::int32_t level) { return planLevel(level, smallCatalogue()); }
+LevelPlan smallPlan(std::int32_t level) {
+    return planLevel(level, smallCatalogue());
+}
 
 // --- Path ----------------------------------------------------------------------------
 
@@ -64,10 +66,13 @@ TEST(LevelPlanPath, FivePiecesByTheLengthAndShiftRules) {
     // Every piece starts where the one before ends, less the overlap, and takes the
     // sideways shift of the one before; the end piece lies 5.25 further on.
     const Case cases[] = {
-        {0.0f, 3.0f, {Vec3(0), Vec3(0, 0, 9.75f), Vec3(0, 0, 29.5f), Vec3(3, 0, 37.25f),
-                      Vec3(3, 0, 62.5f)}},
-        {0.5f, -1.0f, {Vec3(0), Vec3(0, 0, 9.75f), Vec3(0.5f, 0, 29.5f), Vec3(-0.5f, 0, 37.25f),
-                       Vec3(0, 0, 62.5f)}},
+        {0.0f,
+         3.0f,
+         {Vec3(0), Vec3(0, 0, 9.75f), Vec3(0, 0, 29.5f), Vec3(3, 0, 37.25f), Vec3(3, 0, 62.5f)}},
+        {0.5f,
+         -1.0f,
+         {Vec3(0), Vec3(0, 0, 9.75f), Vec3(0.5f, 0, 29.5f), Vec3(-0.5f, 0, 37.25f),
+          Vec3(0, 0, 62.5f)}},
     };
     for (const Case& c : cases) {
         LevelCatalogue cat = smallCatalogue();
@@ -98,7 +103,8 @@ TEST(LevelPlanPath, TemplatesComeFromTheLevelSeeds) {
         EXPECT_EQ(plan.path[3].templateIndex, b2) << level;
     }
     for (std::int32_t level = 1; level <= 40; ++level)
-        EXPECT_EQ(smallPlan(level).path[3].templateIndex, smallPlan(level + 50).path[1].templateIndex)
+        EXPECT_EQ(smallPlan(level).path[3].templateIndex,
+                  smallPlan(level + 50).path[1].templateIndex)
             << level;
 }
 
@@ -162,9 +168,9 @@ TEST(LevelPlanDressing, GroundMaterialListSeedAndStreetsPerTheme) {
         std::int32_t seed;
         bool cityStreet, westernStreet;
     };
-    for (const Case& c : {Case{2, 4, 7, false, false}, Case{3, 3, 18, true, false},
-                          Case{4, 2, 9, false, true}, Case{5, 5, 10, true, false},
-                          Case{6, 3, 11, true, false}, Case{8, 3, 23, true, false}}) {
+    for (const Case& c :
+         {Case{2, 4, 7, false, false}, Case{3, 3, 18, true, false}, Case{4, 2, 9, false, true},
+          Case{5, 5, 10, true, false}, Case{6, 3, 11, true, false}, Case{8, 3, 23, true, false}}) {
         const LevelPlan plan = smallPlan(c.level);
         EXPECT_TRUE(plan.dressed);
         SharedRandom::reseed(c.seed);
@@ -375,7 +381,8 @@ TEST(LevelPlanCrowd, BlockCellsAreCentredSpacedAndChained) {
     }
     // Character k stands on cell k - 1; the first on the chain's start.
     EXPECT_EQ(crowd.characters[0].position, crowd.start);
-    for (std::size_t k = 1; k < 16; ++k) EXPECT_EQ(crowd.characters[k].position, crowd.cells[k - 1]);
+    for (std::size_t k = 1; k < 16; ++k)
+        EXPECT_EQ(crowd.characters[k].position, crowd.cells[k - 1]);
 
     for (auto size : {std::pair{0, 5}, std::pair{5, 0}, std::pair{-1, 3}, std::pair{0, 0}})
         EXPECT_EQ(appendCrowdBlock(crowd, size.first, size.second, Vec3(0.0f), 1), 0);
@@ -433,8 +440,8 @@ TEST(LevelPlanCrowd, Level2FiguresAreTheCopiesAfterEachSoloCopy) {
             const int figure = crowd.level2Figures[e];
             EXPECT_EQ(figure, solo[e] + 1);
             // The level-2 figure stands on the solo cell, beside or on the centre line.
-            const float side = crowd.characters[static_cast<std::size_t>(figure)].position.x -
-                               kStreetCentreX;
+            const float side =
+                crowd.characters[static_cast<std::size_t>(figure)].position.x - kStreetCentreX;
             EXPECT_LE(std::abs(side), 1.7f + 1e-4f) << level;
         }
     }
@@ -446,7 +453,8 @@ TEST(LevelPlanCrowd, RandomSidesStayInTheirBands) {
         for (const Vec3& c : plan.crowd.cubes) {
             const float side = std::abs(c.x - kStreetCentreX);
             EXPECT_TRUE(side == 0.0f || std::abs(side - 0.93f) < 1e-4f ||
-                        std::abs(side - 1.5f) < 1e-4f || (side >= 1.0f - 1e-4f && side <= 2.0f + 1e-4f))
+                        std::abs(side - 1.5f) < 1e-4f ||
+                        (side >= 1.0f - 1e-4f && side <= 2.0f + 1e-4f))
                 << level << " " << side;
             EXPECT_TRUE(c.y == 0.17f || c.y == 0.16f);
         }

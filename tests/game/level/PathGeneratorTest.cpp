@@ -30,7 +30,8 @@ std::vector<Piece> build(const LevelPlan& plan, pg::Vec3 blockTemplateAt = pg::V
         gen->blocks.push_back(scene.createTemplate("block" + std::to_string(i)));
         gen->blocks.back()->transform().setLocalPosition(blockTemplateAt);
     }
-    for (int i = 0; i < 2; ++i) gen->turns.push_back(scene.createTemplate("turn" + std::to_string(i)));
+    for (int i = 0; i < 2; ++i)
+        gen->turns.push_back(scene.createTemplate("turn" + std::to_string(i)));
     scene.endBuild();
     std::vector<Piece> out;
     for (pg::Transform* c : root->transform().children())

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,13 +12,13 @@
 #include "MetaFixture.h"
 #include "game/meta/DataDirectory.h"
 #include "game/meta/FPSCounter.h"
-#include "game/meta/RenderScale.h"
 #include "game/meta/RegionalTime.h"
+#include "game/meta/RenderScale.h"
 #include "game/meta/ScreenshotManager.h"
-#include "platform/engine/GUI.h"
-#include "platform/engine/Screen.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GUI.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/UI.h"
 #include "platform/files/NewFile.h"
@@ -198,9 +197,8 @@ TEST(ScreenshotManager, EveryShotKeepsItsOwnFileAndAFailedOneSaysSoOnceWithANote
     TempDir dir;
     CaptureLog log;
     ScreenshotManager* shots = nullptr;
-    EngineRun run([&](pg::Scene& s) {
-        shots = s.createObject("Aids")->addComponent<ScreenshotManager>();
-    });
+    EngineRun run(
+        [&](pg::Scene& s) { shots = s.createObject("Aids")->addComponent<ScreenshotManager>(); });
     run.frames(1);
     // Three presses within one second: one name, three files, none replaced.
     std::vector<std::string> landed;
@@ -251,8 +249,8 @@ TEST(RenderScale, LowersTheRenderSizeToSixtyFivePercentTruncated) {
     struct Case {
         int w, h, rw, rh;
     };
-    for (const Case c : {Case{1080, 2340, 702, 1521}, Case{720, 1280, 467, 832},
-                         Case{1366, 768, 887, 499}}) {
+    for (const Case c :
+         {Case{1080, 2340, 702, 1521}, Case{720, 1280, 467, 832}, Case{1366, 768, 887, 499}}) {
         SCOPED_TRACE(c.w);
         const auto s = RenderScale::lowered(c.w, c.h);
         EXPECT_EQ(s.width, c.rw);
@@ -279,7 +277,7 @@ TEST(FrameRateMeter, ReadsFramesPerSecondOfRealTimeFromTheFirstFrame) {
     struct Phase {
         double seconds;  // length of each frame
         int frames;
-        double reads;    // what the meter shows after them
+        double reads;  // what the meter shows after them
     };
     struct Case {
         const char* name;

@@ -7,7 +7,6 @@
 
 #include "game/Startup.h"
 #include "game/flow/GameManager.h"
-#include "tests/game/flow/RunAccess.h"
 #include "game/scene/SceneContext.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Engine.h"
@@ -16,13 +15,14 @@
 #include "platform/engine/Time.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/tween/Tween.h"
+#include "tests/game/flow/RunAccess.h"
 
 namespace meta_test {
 
 constexpr float kDt = 1.0f / 60.0f;
 
 class EngineRun {
-public:
+  public:
     // With no builder the game's "GameScene" is loaded. `seed` runs on the fresh store
     // before the scene is built.
     explicit EngineRun(std::function<void(pg::Scene&)> builder = {},
@@ -58,7 +58,7 @@ public:
 
     pg::ScriptedInput input;
 
-private:
+  private:
     pg::NullRenderer renderer_;
 };
 

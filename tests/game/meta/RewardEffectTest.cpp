@@ -1,20 +1,18 @@
-#include "game/meta/RewardEffect.h"
-
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-#include <sqlite3.h>
-
 #include "MetaFixture.h"
 #include "game/level/SeededRandom.h"
+#include "game/meta/RewardEffect.h"
 #include "platform/engine/UI.h"
 
 namespace {
@@ -138,8 +136,8 @@ struct StoreReader : pg::BehaviourT<StoreReader> {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT value FROM int_prefs WHERE key='NbDiams'", -1,
-                                   &st, nullptr) == SQLITE_OK &&
+            if (sqlite3_prepare_v2(db, "SELECT value FROM int_prefs WHERE key='NbDiams'", -1, &st,
+                                   nullptr) == SQLITE_OK &&
                 sqlite3_step(st) == SQLITE_ROW)
                 seen = sqlite3_column_int(st, 0);
             sqlite3_finalize(st);
@@ -149,8 +147,8 @@ struct StoreReader : pg::BehaviourT<StoreReader> {
 };
 
 TEST(RewardEffect, TheBankedDiamondsLandWithTheLevelMovingOn) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("pg-reward-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pg-reward-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     {

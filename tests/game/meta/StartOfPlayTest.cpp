@@ -1,5 +1,3 @@
-#include "game/meta/StartOfPlay.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "MetaFixture.h"
+#include "game/meta/StartOfPlay.h"
 #include "game/meta/UpgradeShop.h"
 
 namespace {
@@ -36,10 +35,10 @@ TEST(StartOfPlay, ATapOffTheShopButtonsStartsPlay) {
         int diamsLeft;  // of 300 stored
     };
     const Case cases[] = {
-        {{270, 820}, true, 300},  // where the headless runner taps
-        {{270, 150}, true, 300},  // the shop panel between its buttons
-        {{150, 150}, false, 0},   // the speed button: a purchase, play does not start
-        {{390, 150}, false, 300}, // the size button: refused, play does not start either
+        {{270, 820}, true, 300},   // where the headless runner taps
+        {{270, 150}, true, 300},   // the shop panel between its buttons
+        {{150, 150}, false, 0},    // the speed button: a purchase, play does not start
+        {{390, 150}, false, 300},  // the size button: refused, play does not start either
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at.x);

@@ -1,8 +1,7 @@
-#include "game/meta/UpgradeShop.h"
-
 #include <gtest/gtest.h>
 
 #include "MetaFixture.h"
+#include "game/meta/UpgradeShop.h"
 
 namespace {
 

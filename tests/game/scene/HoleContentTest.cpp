@@ -4,17 +4,17 @@
 
 #include <memory>
 
-#include "game/scene/Tuning.h"
 #include "game/crowd/Components.h"
 #include "game/flow/GameManager.h"
-#include "tests/game/flow/RunAccess.h"
 #include "game/flow/LevelComplete.h"
 #include "game/hole/Follower.h"
 #include "game/hole/HoleFollowSystem.h"
+#include "game/scene/Tuning.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
 #include "platform/physics/EntityPhysics.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "tests/game/flow/RunAccess.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -23,7 +23,7 @@ using game::GameManager;
 using pg::Vec3;
 
 class HoleContentTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pg::PlayerPrefs::openInMemory();
         harness = std::make_unique<testing_support::GameHarness>();
@@ -85,14 +85,17 @@ TEST_F(HoleContentTest, HoleTrailsTheBallAndEverythingFollowsTheFollower) {
     EXPECT_GT(b.z, 5.0f);
     // Steady chase: the follower's speed equals the ball's at d = 0.1 + 0.7 v / speed value,
     // here read after the follower's own move of this frame (about v / 60).
-    const float expected = 0.1f + 0.7f * game::tuning::kBallSpeed / gm->speedValue() - game::tuning::kBallSpeed / 60.0f;
+    const float expected = 0.1f + 0.7f * game::tuning::kBallSpeed / gm->speedValue() -
+                           game::tuning::kBallSpeed / 60.0f;
     EXPECT_NEAR(glm::distance(b, f), expected, 0.04f);
     const Vec3 hole = em().getComponent<pg::ecs::Translation>(holeEntity()).value;
     EXPECT_NEAR(hole.x, f.x, 1e-4f);
     EXPECT_NEAR(hole.z, f.z, 1e-4f);
     // The game manager moves the mask before the follower's step: one frame behind.
-    EXPECT_NEAR(glm::distance(gm->links().holeMask->transform().position(), f), game::tuning::kBallSpeed / 60.0f, 0.01f);
-    EXPECT_EQ(gm->links().holeForObjects->transform().position(), gm->links().holeMask->transform().position());
+    EXPECT_NEAR(glm::distance(gm->links().holeMask->transform().position(), f),
+                game::tuning::kBallSpeed / 60.0f, 0.01f);
+    EXPECT_EQ(gm->links().holeForObjects->transform().position(),
+              gm->links().holeMask->transform().position());
 }
 
 TEST_F(HoleContentTest, CharacterInThePathIsSwallowedAndFalls) {

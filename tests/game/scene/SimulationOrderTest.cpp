@@ -65,7 +65,7 @@ std::vector<std::string> registeredOrder(const pg::ecs::World& world) {
 }
 
 class SimulationGroupTest : public ::testing::Test {
-protected:
+  protected:
     // The game's own start-up around a scene holding only the object the hole follows.
     void SetUp() override {
         harness = std::make_unique<testing_support::GameHarness>([this](pg::Scene& s) {

@@ -188,8 +188,7 @@ TEST(MeshAnimatorCulling, OnlyFiguresTheMainCameraCanShowArePosedAndTheirClocksR
         SCOPED_TRACE(c.name);
         EXPECT_EQ(scene.animator(c.name)->posedLastUpdate(), c.posed);
         EXPECT_EQ(scene.leg(c.name) != rest, c.posed);
-        EXPECT_FLOAT_EQ(scene.animator(c.name)->clipTime(),
-                        scene.animator("InView")->clipTime());
+        EXPECT_FLOAT_EQ(scene.animator(c.name)->clipTime(), scene.animator("InView")->clipTime());
     }
 
     // Back in view, a figure takes the pose of its own clock at once.

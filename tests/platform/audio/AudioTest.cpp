@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/audio/Audio.h"
@@ -29,7 +29,8 @@ TEST(Audio, TonesAreMixedIntoOneClipLimitedInPeakAndFreeOfClicks) {
         {"one quiet tone", {{0.0f, 0.2f, 440.0f, 440.0f, 0.3f, 0.0f, 0.0f}}, 0.2f, false},
         {"a glide with overtones", {{0.0f, 0.1f, 900.0f, 300.0f, 0.4f, 20.0f, 0.6f}}, 0.1f, false},
         {"overlapping loud tones",
-         {{0.0f, 0.3f, 220.0f, 220.0f, 0.8f, 1.0f, 0.3f}, {0.1f, 0.5f, 330.0f, 330.0f, 0.8f, 1.0f, 0.3f}},
+         {{0.0f, 0.3f, 220.0f, 220.0f, 0.8f, 1.0f, 0.3f},
+          {0.1f, 0.5f, 330.0f, 330.0f, 0.8f, 1.0f, 0.3f}},
          0.6f,
          true},
         {"a late tone leaves silence before it",
@@ -121,8 +122,10 @@ TEST(Audio, AFailedDeviceOpenWritesNothingToStderr) {
     written << in.rdbuf();
     std::remove(path);
     unsetenv("AUDIODEV");
-    if (oldDriver) setenv("SDL_AUDIODRIVER", keepDriver.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (oldDriver)
+        setenv("SDL_AUDIODRIVER", keepDriver.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
     if (opened) GTEST_SKIP() << "this machine opened the sound device anyway";
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(written.str(), "");
@@ -146,7 +149,8 @@ TEST(Audio, ALoopFoldsItsTailOntoItsStartAndWrapsWithoutASeam) {
     }
     // Across the wrap the signal moves no more than between any two neighbours inside.
     float largestStep = 0.0f;
-    for (std::size_t i = 1; i < n; ++i) largestStep = std::max(largestStep, std::fabs(loop[i] - loop[i - 1]));
+    for (std::size_t i = 1; i < n; ++i)
+        largestStep = std::max(largestStep, std::fabs(loop[i] - loop[i - 1]));
     EXPECT_LE(std::fabs(loop.front() - loop.back()), largestStep);
     EXPECT_GT(std::fabs(loop[0]), 1e-3f) << "the tail reaches the start";
     EXPECT_TRUE(Audio::synthesiseLoop(tones, 0.0f).empty());

@@ -22,7 +22,7 @@ struct WorldFixture : ::testing::Test {
 // Records the value it sees at update, and sets Speed through a buffer that plays back at
 // the end of the group.
 class WriterSystem : public SystemBase {
-public:
+  public:
     static inline std::vector<float> seen;
     void onCreate() override {
         ecb_ = &world().getOrCreateSystem<EndSimulationEntityCommandBufferSystem>();
@@ -36,13 +36,13 @@ public:
         });
     }
 
-private:
+  private:
     EndSimulationEntityCommandBufferSystem* ecb_ = nullptr;
     EntityQuery query_;
 };
 
 class ReaderSystem : public SystemBase {
-public:
+  public:
     static inline std::vector<float> seen;
     int updates = 0;
     void onUpdate() override {
@@ -100,7 +100,8 @@ TEST_F(WorldFixture, CommandBuffersPlayBackAtTheEndOfTheGroupBySortKey) {
     DefaultWorldInitialization::registerSystem<EndSimulationEntityCommandBufferSystem>();
     World& w = DefaultWorldInitialization::initialize();
     EXPECT_EQ(w.name(), "Default World");
-    for (float v : {10.0f, 20.0f}) w.entityManager().addComponent(w.entityManager().createEntity(), Speed{v});
+    for (float v : {10.0f, 20.0f})
+        w.entityManager().addComponent(w.entityManager().createEntity(), Speed{v});
     WriterSystem::seen.clear();
     ReaderSystem::seen.clear();
     w.update();

@@ -12,7 +12,7 @@ namespace {
 std::vector<std::string> g_log;
 
 class Recorder : public pg::BehaviourT<Recorder> {
-public:
+  public:
     bool destroyInFrame2 = false;
     void awake() override { g_log.push_back("awake"); }
     void start() override {
@@ -32,17 +32,17 @@ public:
         }
     }
 
-private:
+  private:
     int updates_ = 0;
 };
 
 class RecordingSystem : public pg::ecs::SystemBase {
-public:
+  public:
     void onUpdate() override { g_log.push_back("system"); }
 };
 
 class MarkFrame : public pg::ecs::SystemBase {
-public:
+  public:
     void onUpdate() override { g_log.push_back("|"); }
 };
 
@@ -51,10 +51,9 @@ std::vector<std::string> run(bool destroy, int frames) {
     pg::ecs::DefaultWorldInitialization::clearRegistrations();
     pg::ecs::DefaultWorldInitialization::registerSystem<RecordingSystem>();
     pg::ecs::DefaultWorldInitialization::registerSystem<MarkFrame>();
-    testing_support::Harness h(
-        [destroy](pg::Scene& s) {
-            s.createObject("recorder")->addComponent<Recorder>()->destroyInFrame2 = destroy;
-        });
+    testing_support::Harness h([destroy](pg::Scene& s) {
+        s.createObject("recorder")->addComponent<Recorder>()->destroyInFrame2 = destroy;
+    });
     h.frames(frames);
     return g_log;
 }
@@ -70,13 +69,17 @@ TEST(FrameOrder, StepsRunInEngineOrder) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"first frames", false, 3,
-         {"awake", "start", "update", "system", "|",             // frame 1: no fixed step yet
-          "fixed", "update", "routine", "system", "|",           // frame 2
-          "fixed", "update", "routine", "system", "|"}},         // frame 3
-        {"destroyed object goes after the entity world", true, 3,
-         {"awake", "start", "update", "system", "|",
-          "fixed", "update", "routine", "system", "|", "destroy",  // frame 2 ends
+        {"first frames",
+         false,
+         3,
+         {"awake", "start", "update", "system", "|",      // frame 1: no fixed step yet
+          "fixed", "update", "routine", "system", "|",    // frame 2
+          "fixed", "update", "routine", "system", "|"}},  // frame 3
+        {"destroyed object goes after the entity world",
+         true,
+         3,
+         {"awake", "start", "update", "system", "|", "fixed", "update", "routine", "system", "|",
+          "destroy",  // frame 2 ends
           "system", "|"}},
     };
     for (const auto& c : cases) EXPECT_EQ(run(c.destroy, c.frames), c.expected) << c.name;

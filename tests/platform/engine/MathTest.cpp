@@ -10,7 +10,8 @@ namespace {
 float leftAfter(float fraction, float dt, float seconds) {
     float gap = 1.0f;
     const int n = static_cast<int>(std::lround(seconds / dt));
-    for (int i = 0; i < n; ++i) gap -= gap * pg::catchUpFraction(fraction, pg::kReferenceFrameTime, dt);
+    for (int i = 0; i < n; ++i)
+        gap -= gap * pg::catchUpFraction(fraction, pg::kReferenceFrameTime, dt);
     return gap;
 }
 

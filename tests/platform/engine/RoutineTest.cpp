@@ -7,7 +7,7 @@
 namespace {
 
 class Waiter : public pg::BehaviourT<Waiter> {
-public:
+  public:
     int steps = 0;
     bool finished = false;
     pg::Routine waitHalfSecond() {
@@ -26,9 +26,8 @@ public:
 
 struct Fixture : ::testing::Test {
     Waiter* w = nullptr;
-    testing_support::Harness h{[this](pg::Scene& s) {
-                                   w = s.createObject("w")->addComponent<Waiter>();
-                               }};
+    testing_support::Harness h{
+        [this](pg::Scene& s) { w = s.createObject("w")->addComponent<Waiter>(); }};
     void SetUp() override { h.frame(); }
 };
 

@@ -9,7 +9,7 @@ namespace {
 using pg::Vec3;
 
 class TransformTest : public ::testing::Test {
-protected:
+  protected:
     pg::Scene scene{"Transforms"};
     pg::Transform& root = scene.createObject("Root")->transform();
     pg::Transform& body = scene.createObject("Body", &root)->transform();

@@ -25,30 +25,28 @@ std::vector<std::string> names(const pg::Scene& s) {
 }
 
 TEST(UIDrawOrder, ParentsFirstSiblingsByOrderHiddenTreesLeftOut) {
-    testing_support::Harness h(
-        [](pg::Scene& s) {
-            pg::GameObject* canvas = widget(s, "Canvas", nullptr, 0);
-            pg::GameObject* panel = widget(s, "Panel", canvas, 10);
-            widget(s, "PanelText", panel, 0);
-            widget(s, "Hud", canvas, 0);
-            pg::GameObject* hidden = widget(s, "Hidden", canvas, 5);
-            widget(s, "HiddenChild", hidden, 0);
-            hidden->setActive(false);
-            // A widget under a plain object starts its own tree.
-            pg::GameObject* holder = s.createObject("Holder");
-            widget(s, "Loose", holder, -1);
-        });
+    testing_support::Harness h([](pg::Scene& s) {
+        pg::GameObject* canvas = widget(s, "Canvas", nullptr, 0);
+        pg::GameObject* panel = widget(s, "Panel", canvas, 10);
+        widget(s, "PanelText", panel, 0);
+        widget(s, "Hud", canvas, 0);
+        pg::GameObject* hidden = widget(s, "Hidden", canvas, 5);
+        widget(s, "HiddenChild", hidden, 0);
+        hidden->setActive(false);
+        // A widget under a plain object starts its own tree.
+        pg::GameObject* holder = s.createObject("Holder");
+        widget(s, "Loose", holder, -1);
+    });
     h.frame();
     EXPECT_EQ(names(h.scene()),
               (std::vector<std::string>{"Loose", "Canvas", "Hud", "Panel", "PanelText"}));
 }
 
 TEST(UIDrawOrder, FullCanvasWidgetsStretchOverAWiderScreen) {
-    testing_support::Harness h(
-        [](pg::Scene& s) {
-            widget(s, "Shade", nullptr, 0, pg::Vec2(270, 480), pg::Vec2(540, 960));
-            widget(s, "Badge", nullptr, 0, pg::Vec2(270, 480), pg::Vec2(100, 40));
-        });
+    testing_support::Harness h([](pg::Scene& s) {
+        widget(s, "Shade", nullptr, 0, pg::Vec2(270, 480), pg::Vec2(540, 960));
+        widget(s, "Badge", nullptr, 0, pg::Vec2(270, 480), pg::Vec2(100, 40));
+    });
     h.frame();
     pg::Screen::setSize(1080, 960);  // twice as wide: the canvas keeps its scale, centred
     const pg::ScreenRect shade = pg::CanvasScaler::rectOf(*h.scene().findByName("Shade"));

@@ -1,5 +1,3 @@
-#include "platform/engine/UIInput.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/UI.h"
+#include "platform/engine/UIInput.h"
 
 namespace {
 
@@ -86,10 +85,9 @@ TEST(UIInput, APressGoesToTheButtonOnTopAndNotToTheGame) {
         const char* clicked;  // nullptr: the game gets the press
     };
     const Case cases[] = {
-        {{270, 480}, "Back"},  // both overlap: the one drawn last is on top
-        {{350, 480}, "Back"},
-        {{100, 100}, nullptr},  // hidden button
-        {{450, 100}, nullptr},  // not interactable
+        {{270, 480}, "Back"},                          // both overlap: the one drawn last is on top
+        {{350, 480}, "Back"},  {{100, 100}, nullptr},  // hidden button
+        {{450, 100}, nullptr},                         // not interactable
         {{20, 900}, nullptr},
     };
     for (const Case& c : cases) {

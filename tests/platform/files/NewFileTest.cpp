@@ -1,5 +1,3 @@
-#include "platform/files/NewFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/files/NewFile.h"
 #include "tests/support/SmallDisk.h"
 
 namespace fs = std::filesystem;
@@ -82,9 +81,8 @@ TEST(WholeFile, ANamedFileIsReplacedInOneStepWithTheUsualPermissions) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.path, out.string());
     EXPECT_EQ(read(out), "new");
-    EXPECT_EQ(fs::status(out).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                  fs::perms::others_read);
+    EXPECT_EQ(fs::status(out).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                 fs::perms::group_read | fs::perms::others_read);
     // Through a link, the linked file is replaced and the link stays.
     fs::create_symlink(out, dir.path / "link.png");
     r = write(dir.path / "link.png", "via link", IfExists::Replace);
@@ -99,8 +97,8 @@ TEST(WholeFile, ATargetThatTakesNoFileFailsWithAReasonAndLeavesNothing) {
     fs::create_directories(dir.path / "taken");
     struct Case {
         fs::path path;
-        fs::path folder;        // holds the same names afterwards
-        bool numberedToo;       // fails as well when a free number may be taken
+        fs::path folder;   // holds the same names afterwards
+        bool numberedToo;  // fails as well when a free number may be taken
     };
     const Case cases[] = {
         {"/proc/version", "/proc", true},              // in a folder no one can add to
@@ -136,7 +134,8 @@ TEST(WholeFile, AFullDiskFailsAndLeavesNoPartFileAndTheOlderFileWhole) {
         }
         const std::string big(1 << 20, 'x');  // far more than the disk holds
         for (IfExists mode : {IfExists::Replace, IfExists::AddNumber}) {
-            const auto r = writeWholeFile((disk / "frame.png").string(), big.data(), big.size(), mode);
+            const auto r =
+                writeWholeFile((disk / "frame.png").string(), big.data(), big.size(), mode);
             if (r.ok) return "a write to a full disk succeeded";
             if (r.error.find("No space left") == std::string::npos) return "reason: " + r.error;
             if (listing(disk) != "frame.png") return "left behind: " + listing(disk);

@@ -20,7 +20,7 @@ using pg::ecs::Entity;
 using pg::ecs::Translation;
 
 class EntityPhysicsTest : public ::testing::Test {
-protected:
+  protected:
     pg::ecs::World world{"Physics Test World"};
     pg::ecs::EntityManager& em = world.entityManager();
     BuildPhysicsWorld& build = world.getOrCreateSystem<BuildPhysicsWorld>();
@@ -79,8 +79,7 @@ TEST_F(EntityPhysicsTest, GravityFactorScalesTheFallAndVelocityIsExported) {
     const float dt = 1.0f / 60.0f;
     EXPECT_NEAR(em.getComponent<PhysicsVelocity>(plain).linear.y, -9.81f * dt, 1e-4f);
     EXPECT_NEAR(em.getComponent<PhysicsVelocity>(heavy).linear.y, -9.81f * 7.0f * dt, 1e-3f);
-    EXPECT_NEAR(em.getComponent<Translation>(heavy).value.y, 10.0f - 9.81f * 7.0f * dt * dt,
-                1e-4f);
+    EXPECT_NEAR(em.getComponent<Translation>(heavy).value.y, 10.0f - 9.81f * 7.0f * dt * dt, 1e-4f);
     EXPECT_EQ(build.physicsWorld().bodyCount(), 2u);
 }
 

@@ -17,18 +17,22 @@ using pg::Vec2;
 using pg::Vec3;
 
 class TriggerLog : public pg::BehaviourT<TriggerLog> {
-public:
+  public:
     std::vector<std::string> events;
-    void onTriggerEnter(pg::Collider& c) override { events.push_back("enter " + c.gameObject()->name()); }
+    void onTriggerEnter(pg::Collider& c) override {
+        events.push_back("enter " + c.gameObject()->name());
+    }
     void onTriggerStay(pg::Collider& c) override {
         if (events.empty() || events.back() != "stay " + c.gameObject()->name())
             events.push_back("stay " + c.gameObject()->name());
     }
-    void onTriggerExit(pg::Collider& c) override { events.push_back("exit " + c.gameObject()->name()); }
+    void onTriggerExit(pg::Collider& c) override {
+        events.push_back("exit " + c.gameObject()->name());
+    }
 };
 
 class PhysicsWorldTest : public ::testing::Test {
-protected:
+  protected:
     pg::Scene scene{"PhysicsTest"};
     pg::PhysicsWorld& world = pg::PhysicsWorld::install(scene);
 
@@ -121,8 +125,7 @@ TEST_F(PhysicsWorldTest, TriggerReportsEnterStayExitToBothSides) {
 
     EXPECT_EQ(zoneLog->events,
               (std::vector<std::string>{"enter Mover", "stay Mover", "exit Mover"}));
-    EXPECT_EQ(moverLog->events,
-              (std::vector<std::string>{"enter Zone", "stay Zone", "exit Zone"}));
+    EXPECT_EQ(moverLog->events, (std::vector<std::string>{"enter Zone", "stay Zone", "exit Zone"}));
     // No contact response: the mover went straight through.
     EXPECT_NEAR(mover->transform().position().z, 10.0f, 1e-2f);
 }
@@ -225,7 +228,8 @@ TEST_F(PhysicsWorldTest, IgnoredPairLetsABodyThroughAndRestoringItHoldsItAgain) 
 TEST_F(PhysicsWorldTest, IgnoreSetBeforeTheBodyExistsStillHolds) {
     auto* g = ground();
     auto* b = box("Box", Vec3(0, 1, 0));
-    pg::Physics::ignoreCollision(*b->getComponent<pg::Collider>(), *g->getComponent<pg::Collider>());
+    pg::Physics::ignoreCollision(*b->getComponent<pg::Collider>(),
+                                 *g->getComponent<pg::Collider>());
     steps(60);
     EXPECT_LT(b->transform().position().y, -1.0f);
 }
@@ -251,9 +255,9 @@ TEST_F(PhysicsWorldTest, RaycastReturnsTheNearestSolidHit) {
         Vec3 point;
     };
     const Case cases[] = {
-        {Vec3(0, 10, 0), Vec3(0, -1, 0), 100.0f, true, Vec3(0, 0, 0)},   // trigger skipped
-        {Vec3(3, 10, 0), Vec3(0, -2, 0), 100.0f, true, Vec3(3, 4, 0)},   // roof of the tower
-        {Vec3(-3, 10, 0), Vec3(0, -1, 0), 100.0f, true, Vec3(-3, 0, 0)}, // not a query target
+        {Vec3(0, 10, 0), Vec3(0, -1, 0), 100.0f, true, Vec3(0, 0, 0)},    // trigger skipped
+        {Vec3(3, 10, 0), Vec3(0, -2, 0), 100.0f, true, Vec3(3, 4, 0)},    // roof of the tower
+        {Vec3(-3, 10, 0), Vec3(0, -1, 0), 100.0f, true, Vec3(-3, 0, 0)},  // not a query target
         {Vec3(0, 10, 0), Vec3(0, 1, 0), 100.0f, false, Vec3(0)},          // sky
         {Vec3(0, 10, 0), Vec3(0, -1, 0), 9.5f, false, Vec3(0)},           // too short
     };
@@ -351,7 +355,8 @@ TEST_F(PhysicsWorldTest, RestingBodyIsWokenByAKinematicTriggerAndAnIgnore) {
     steps(1);
     ASSERT_FALSE(log->events.empty());
     EXPECT_EQ(log->events.front(), "enter Sleeper");
-    pg::Physics::ignoreCollision(*b->getComponent<pg::Collider>(), *g->getComponent<pg::Collider>());
+    pg::Physics::ignoreCollision(*b->getComponent<pg::Collider>(),
+                                 *g->getComponent<pg::Collider>());
     steps(30);
     EXPECT_LT(b->transform().position().y, -0.5f);
 }
@@ -378,7 +383,8 @@ TEST_F(PhysicsWorldTest, TriggerReportsFollowTheCollidersArrivalNotTheirAddresse
     zc->isTrigger = true;
     auto* log = zone->addComponent<TriggerLog>();
     std::vector<pg::GameObject*> fillers;
-    for (int i = 0; i < 6; ++i) fillers.push_back(box("Filler" + std::to_string(i), Vec3(50, 0, 10.0f * i)));
+    for (int i = 0; i < 6; ++i)
+        fillers.push_back(box("Filler" + std::to_string(i), Vec3(50, 0, 10.0f * i)));
     steps(1);
     for (pg::GameObject* f : fillers) scene.destroy(f);
     scene.flushDestroyed();
@@ -465,8 +471,8 @@ TEST(PolygonCollider2D, TrianglesCoverTheOutlineMinusItsHolesOnce) {
     auto* poly = scene.createObject("Ground2D")->addComponent<pg::PolygonCollider2D>();
     const std::vector<Vec2> street = {Vec2(-0.88f, -40), Vec2(39.12f, -40), Vec2(39.12f, 150),
                                       Vec2(-0.88f, 150)};
-    const std::vector<Vec2> lShape = {Vec2(-3, -3), Vec2(3, -3), Vec2(3, -1), Vec2(-1, -1),
-                                      Vec2(-1, 3), Vec2(-3, 3)};
+    const std::vector<Vec2> lShape = {Vec2(-3, -3), Vec2(3, -3), Vec2(3, -1),
+                                      Vec2(-1, -1), Vec2(-1, 3), Vec2(-3, 3)};
     std::vector<Vec2> star;
     for (int i = 0; i < 10; ++i) {
         const float a = 6.2831853f * static_cast<float>(i) / 10.0f;
@@ -480,18 +486,19 @@ TEST(PolygonCollider2D, TrianglesCoverTheOutlineMinusItsHolesOnce) {
         {"street, no hole", {street}},
         {"street, the hole", {street, ngon(Vec2(19.12f, 12.3f), 0.64f, 32)}},
         {"street, a big hole", {street, ngon(Vec2(21.5f, 80.0f), 6.5f, 32, 0.1f)}},
-        {"clockwise outline", {{Vec2(-5, -5), Vec2(-5, 5), Vec2(5, 5), Vec2(5, -5)},
-                               ngon(Vec2(0, 0), 1.0f, 7)}},
-        {"two holes side by side", {square(Vec2(0, 0), 5.0f), ngon(Vec2(-2, 0), 1.0f, 9),
-                                    ngon(Vec2(2, 0.5f), 1.2f, 12)}},
-        {"three holes one above another", {square(Vec2(0, 0), 5.0f), square(Vec2(0, -3), 0.8f),
-                                           square(Vec2(0.4f, 0), 0.8f), square(Vec2(0, 3), 0.8f)}},
+        {"clockwise outline",
+         {{Vec2(-5, -5), Vec2(-5, 5), Vec2(5, 5), Vec2(5, -5)}, ngon(Vec2(0, 0), 1.0f, 7)}},
+        {"two holes side by side",
+         {square(Vec2(0, 0), 5.0f), ngon(Vec2(-2, 0), 1.0f, 9), ngon(Vec2(2, 0.5f), 1.2f, 12)}},
+        {"three holes one above another",
+         {square(Vec2(0, 0), 5.0f), square(Vec2(0, -3), 0.8f), square(Vec2(0.4f, 0), 0.8f),
+          square(Vec2(0, 3), 0.8f)}},
         {"non-convex hole", {square(Vec2(0, 0), 5.0f), lShape}},
         {"star hole", {square(Vec2(0, 0), 5.0f), star}},
         {"non-convex outline", {lShape, square(Vec2(-2, -2), 0.5f)}},
         {"hole crossing the outline", {square(Vec2(0, 0), 5.0f), ngon(Vec2(5, 0), 1.0f, 16)}},
-        {"overlapping holes", {square(Vec2(0, 0), 5.0f), square(Vec2(0, 0), 1.0f),
-                               square(Vec2(1, 1), 1.0f)}},
+        {"overlapping holes",
+         {square(Vec2(0, 0), 5.0f), square(Vec2(0, 0), 1.0f), square(Vec2(1, 1), 1.0f)}},
     };
     for (const Case& c : cases) {
         poly->setPathCount(static_cast<int>(c.paths.size()));

@@ -107,23 +107,26 @@ TEST_F(PrefsFixture, UnusableFilesAreKeptAsideAndAFreshStoreStarts) {
         std::function<void(PrefsFixture&)> damage;
     };
     const std::vector<Case> cases = {
-        {"garbage", [](PrefsFixture& f) {
+        {"garbage",
+         [](PrefsFixture& f) {
              std::ofstream(f.store()) << "this is not a database at all, just some words";
          }},
-        {"truncated", [](PrefsFixture& f) {
-             f.sql("CREATE TABLE int_prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                   "CREATE TABLE big(x);");
-             for (int i = 0; i < 200; ++i)
-                 f.sql("INSERT INTO big VALUES(randomblob(1000))");
+        {"truncated",
+         [](PrefsFixture& f) {
+             f.sql(
+                 "CREATE TABLE int_prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                 "CREATE TABLE big(x);");
+             for (int i = 0; i < 200; ++i) f.sql("INSERT INTO big VALUES(randomblob(1000))");
              fs::resize_file(f.store(), fs::file_size(f.store()) / 2 + 100);
          }},
-        {"wrong layout", [](PrefsFixture& f) {
-             f.sql("CREATE TABLE int_prefs(name TEXT, amount BLOB)");
-         }},
-        {"wrong column types", [](PrefsFixture& f) {
+        {"wrong layout",
+         [](PrefsFixture& f) { f.sql("CREATE TABLE int_prefs(name TEXT, amount BLOB)"); }},
+        {"wrong column types",
+         [](PrefsFixture& f) {
              // Every integer written here would come back as text, and read as missing.
-             f.sql("CREATE TABLE int_prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                   "CREATE TABLE float_prefs(key TEXT PRIMARY KEY, value REAL NOT NULL);");
+             f.sql(
+                 "CREATE TABLE int_prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                 "CREATE TABLE float_prefs(key TEXT PRIMARY KEY, value REAL NOT NULL);");
          }},
     };
     for (const auto& c : cases) {

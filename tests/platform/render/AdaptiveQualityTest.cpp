@@ -1,13 +1,13 @@
 // The quality controller against simulated machines: each rung costs what the table says,
 // frames follow one another as fast as they finish.
-#include "platform/render/AdaptiveQuality.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <functional>
 #include <string>
+
+#include "platform/render/AdaptiveQuality.h"
 
 using pg::render::AdaptiveQuality;
 using pg::render::Quality;
@@ -81,7 +81,8 @@ TEST(AdaptiveQuality, TheLadderRunsFromTheFullLookDownToTheCheapest) {
 }
 
 TEST(AdaptiveQuality, FixedQualitiesHoldWhateverTheFramesCost) {
-    for (auto [quality, rung] : {std::pair{Quality::High, 0}, std::pair{Quality::Low, kRungs - 1}}) {
+    for (auto [quality, rung] :
+         {std::pair{Quality::High, 0}, std::pair{Quality::Low, kRungs - 1}}) {
         AdaptiveQuality q(quality);
         EXPECT_EQ(q.rung(), rung);
         EXPECT_EQ(play(q, 10.0, table({0.2e3, 0.2e3, 0.2e3, 0.2e3, 0.2e3})).changes, 0);

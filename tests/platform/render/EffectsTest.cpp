@@ -1,5 +1,3 @@
-#include "platform/render/Effects.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,14 +5,15 @@
 #include <vector>
 
 #include "platform/engine/Scene.h"
+#include "platform/render/Effects.h"
 
 namespace {
 
 using pg::ParticleEffect;
 using pg::ParticleEmitter;
 using pg::Vec3;
-using pg::render::EffectVertex;
 using pg::render::Effects;
+using pg::render::EffectVertex;
 
 // The centres of the particles' squares, in world space.
 std::vector<Vec3> particleCentres(const Effects& fx) {
@@ -54,13 +53,14 @@ TEST(Effects, StreamsAndBurstsEmitOnTimeAndLiveTheirLife) {
     };
     const Case cases[] = {
         // Emissions at 0, 0.1, ... 0.9 (the clock reaches 0.99 in the last of 100 frames).
-        {"a stream of ten a second", ParticleEmitter::Emission::Stream, 0.1f, 1, 10.0f, 1.0f, 0.01f, 10},
+        {"a stream of ten a second", ParticleEmitter::Emission::Stream, 0.1f, 1, 10.0f, 1.0f, 0.01f,
+         10},
         {"the same stream at a third of the frame rate", ParticleEmitter::Emission::Stream, 0.1f, 1,
          10.0f, 1.0f, 0.03f, 10},
-        {"a short life keeps only the young", ParticleEmitter::Emission::Stream, 0.1f, 1, 0.25f, 2.0f,
-         0.01f, 3},
-        {"bursts of twenty every half second", ParticleEmitter::Emission::Burst, 0.5f, 20, 10.0f, 1.2f,
-         0.01f, 60},
+        {"a short life keeps only the young", ParticleEmitter::Emission::Stream, 0.1f, 1, 0.25f,
+         2.0f, 0.01f, 3},
+        {"bursts of twenty every half second", ParticleEmitter::Emission::Burst, 0.5f, 20, 10.0f,
+         1.2f, 0.01f, 60},
         {"an emitter never holds more than its limit", ParticleEmitter::Emission::Burst, 0.1f, 500,
          10.0f, 1.0f, 0.01f, 600},
         {"a stream stops at its limit", ParticleEmitter::Emission::Stream, 0.001f, 1, 10.0f, 1.0f,

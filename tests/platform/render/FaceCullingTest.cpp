@@ -1,11 +1,11 @@
-#include "platform/render/FaceCulling.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/render/FaceCulling.h"
 
 using pg::Vec3;
 
@@ -42,9 +42,8 @@ struct Soup {
         tri(c + Vec3(-half, 0, -half), c + Vec3(half, 0, half), c + Vec3(half, 0, -half));
     }
     std::uint32_t order() {
-        return pg::render::orderForFaceCulling(indices, 0,
-                                               static_cast<std::uint32_t>(indices.size()),
-                                               positions);
+        return pg::render::orderForFaceCulling(
+            indices, 0, static_cast<std::uint32_t>(indices.size()), positions);
     }
     // Each triangle's normal points away from `centre`.
     bool outwardFrom(Vec3 centre, std::uint32_t from, std::uint32_t to) const {

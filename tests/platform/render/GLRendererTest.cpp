@@ -39,11 +39,10 @@ struct Rendered {
 Rendered renderScene(Offscreen& gl, const StreetScene& street, const std::string& name,
                      const std::function<void(pg::Scene&)>& more = {}) {
     Rendered out;
-    testing_support::Harness h(
-        [&](pg::Scene& s) {
-            street.build(s);
-            if (more) more(s);
-        });
+    testing_support::Harness h([&](pg::Scene& s) {
+        street.build(s);
+        if (more) more(s);
+    });
     pg::Engine::setRenderer(gl.renderer.get());
     h.frames(3);
     const fs::path path = tempPng(name);

@@ -40,7 +40,7 @@ bool Image::load(const std::string& path) {
 // any model: each triangle's normal is cross(b - a, c - a), its corners listed so that it
 // faces outwards.
 class Shapes {
-public:
+  public:
     explicit Shapes(std::string name) : mesh_(std::make_shared<pg::Mesh>()) {
         mesh_->name = std::move(name);
         mesh_->subMeshes.push_back({0, 0});
@@ -55,9 +55,9 @@ public:
         pg::Vec3 v[8];
         for (int i = 0; i < 8; ++i)
             v[i] = c + pg::Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
-        for (auto [a, b, cc, d] : {std::array{0, 2, 3, 1}, std::array{4, 5, 7, 6},
-                                   std::array{0, 4, 6, 2}, std::array{1, 3, 7, 5},
-                                   std::array{0, 1, 5, 4}, std::array{2, 6, 7, 3}}) {
+        for (auto [a, b, cc, d] :
+             {std::array{0, 2, 3, 1}, std::array{4, 5, 7, 6}, std::array{0, 4, 6, 2},
+              std::array{1, 3, 7, 5}, std::array{0, 1, 5, 4}, std::array{2, 6, 7, 3}}) {
             tri(v[a], v[b], v[cc], color);
             tri(v[a], v[cc], v[d], color);
         }
@@ -96,7 +96,7 @@ public:
     }
     pg::MeshPtr build() { return mesh_; }
 
-private:
+  private:
     void tri(pg::Vec3 a, pg::Vec3 b, pg::Vec3 c, pg::Color color) {
         const pg::Vec3 n = glm::normalize(glm::cross(b - a, c - a));
         const auto base = static_cast<std::uint32_t>(mesh_->positions.size());
@@ -169,9 +169,7 @@ void StreetScene::build(pg::Scene& s) const {
     pg::GameObject* ground = s.createObject("Ground");
     Shapes g("test-ground");
     g.quad(Vec3(19.12f, 0.0f, 20.0f), pg::Vec2(14.0f, 60.0f), pg::Color(1.0f));
-    attach(ground, g.build(),
-                         material("asphalt", rgb(120, 124, 140)))
-        ->cuttable = true;
+    attach(ground, g.build(), material("asphalt", rgb(120, 124, 140)))->cuttable = true;
 
     pg::GameObject* hole = s.createObject("HoleMask");
     hole->transform().setPosition(holePosition);
@@ -192,16 +190,15 @@ void StreetScene::build(pg::Scene& s) const {
     auto figureMesh = f.build();
     std::vector<pg::MaterialPtr> shirts;
     for (int i = 0; i < colours; ++i)
-        shirts.push_back(material(
-            "shirt", pg::Color(0.2f + 0.13f * i, 0.9f - 0.1f * i, 0.4f, 1.0f)));
+        shirts.push_back(
+            material("shirt", pg::Color(0.2f + 0.13f * i, 0.9f - 0.1f * i, 0.4f, 1.0f)));
     auto skin = material("skin", rgb(240, 200, 160));
     for (int i = 0; i < figures; ++i) {
         pg::GameObject* o = s.createObject("Figure");
         o->transform().setPosition(
             Vec3(19.12f - 2.4f + 0.3f * static_cast<float>(i % 17), 0.0f,
                  holePosition.z + 2.0f + 0.45f * static_cast<float>(i / 17)));
-        auto* r =
-            attach(o, figureMesh, shirts[static_cast<std::size_t>(i % colours)]);
+        auto* r = attach(o, figureMesh, shirts[static_cast<std::size_t>(i % colours)]);
         r->materials = {shirts[static_cast<std::size_t>(i % colours)], skin};
     }
 }

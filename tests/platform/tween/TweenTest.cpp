@@ -1,5 +1,3 @@
-#include "platform/tween/Tween.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/tween/Tween.h"
 
 namespace {
 
@@ -43,7 +42,8 @@ TEST(Tween, EasingCurves) {
     }
     // Back-out with overshoot 1.70158 peaks about 10 % past the end.
     float peak = 0.0f;
-    for (int i = 0; i <= 100; ++i) peak = std::max(peak, pg::evaluateEase(Ease::OutBack, i / 100.0f));
+    for (int i = 0; i <= 100; ++i)
+        peak = std::max(peak, pg::evaluateEase(Ease::OutBack, i / 100.0f));
     EXPECT_NEAR(peak, 1.0999f, 2e-3f);
 }
 
@@ -69,7 +69,8 @@ TEST(Tween, FloatTweenReportsEveryStepEndsExactlyAndCompletesOnce) {
 TEST(Tween, SixtyFramesOfASixtiethMakeOneSecond) {
     TweenScene ts;
     float last = 0.0f;
-    Tweens::to(0.0f, 1.0f, 1.0f, [&](float v) { last = v; }, nullptr, Ease::Linear);
+    Tweens::to(
+        0.0f, 1.0f, 1.0f, [&](float v) { last = v; }, nullptr, Ease::Linear);
     for (int i = 0; i < 59; ++i) Tweens::update(1.0f / 60.0f);
     EXPECT_LT(last, 1.0f);
     Tweens::update(1.0f / 60.0f);
@@ -108,7 +109,8 @@ TEST(Tween, ATweenDiesWithItsTargetWithoutCallingBack) {
         .appendMove(Vec3(1, 0, 0), 1.0f, Ease::Linear)
         .onComplete([&] { ++calls; })
         .play();
-    pg::Tween f = Tweens::to(0, 1, 1.0f, [&](float) { ++calls; }, owner);
+    pg::Tween f = Tweens::to(
+        0, 1, 1.0f, [&](float) { ++calls; }, owner);
     f.onComplete([&] { ++calls; });
     Tweens::update(0.1f);
     EXPECT_EQ(calls, 1);
@@ -132,7 +134,8 @@ TEST(Tween, KilledTweensStopWhereTheyStand) {
                       .onComplete([&] { ++completed; })
                       .play();
     float v = -1.0f;
-    Tweens::to(0, 1, 1.0f, [&](float x) { v = x; }, o);
+    Tweens::to(
+        0, 1, 1.0f, [&](float x) { v = x; }, o);
     Tweens::update(0.5f);
     t.kill();
     Tweens::update(1.0f);
@@ -151,7 +154,8 @@ TEST(Tween, CallbacksMayStartKillAndDestroy) {
     Tweens::to(0, 1, 0.1f, [](float) {}).onComplete([&] {
         other.kill();
         ts.scene().destroy(o);
-        Tweens::to(0, 10, 1.0f, [&](float v) { second.push_back(v); }, nullptr, Ease::Linear);
+        Tweens::to(
+            0, 10, 1.0f, [&](float v) { second.push_back(v); }, nullptr, Ease::Linear);
     });
     Tweens::update(0.1f);
     EXPECT_TRUE(second.empty());  // a tween started in a callback waits for the next pass
@@ -165,7 +169,8 @@ TEST(Tween, TheFramePassUsesScaledTime) {
     TweenScene ts;
     Tweens::install();
     float v = 0.0f;
-    Tweens::to(0, 1, 1.0f, [&](float x) { v = x; }, nullptr, Ease::Linear);
+    Tweens::to(
+        0, 1, 1.0f, [&](float x) { v = x; }, nullptr, Ease::Linear);
     pg::Time::setTimeScale(0.0f);
     for (int i = 0; i < 30; ++i) pg::Engine::frame(1.0f / 60.0f);
     EXPECT_EQ(v, 0.0f);
