@@ -134,6 +134,8 @@ void GameManager::start() {
 }
 
 void GameManager::onDestroy() {
+    if (mergingLabel_) mergingLabel_->merger_ = nullptr;
+    mergingLabel_ = nullptr;
     if (auto* owner = gameObject()->scene()->service<SceneRun>(); owner && owner->manager == this)
         owner->manager = nullptr;
 }
@@ -243,8 +245,42 @@ void GameManager::changeSizeUpdate() {
 
 pg::GameObject* GameManager::makeLabel(Vec3 position) {
     if (!links_.scoreLabel) return nullptr;
-    Vec3 at(position.x, -0.6f, (position.z + 0.2f) + 0.4f);
+    // Just above the road, so the whole label shows from its first frame.
+    Vec3 at(position.x, kScoreLabelHeight, (position.z + 0.2f) + 0.4f);
     return gameObject()->scene()->instantiate(*links_.scoreLabel, at, pg::identityQuat());
+}
+
+void GameManager::showPoints(Vec3 position, int points, pg::Color color, float scale) {
+    // Swallows within a short time and distance of each other read as one catch: one label
+    // counting up instead of a stack of copies. A label takes additions for a limited time,
+    // so a long streak still shows fresh labels along the way.
+    constexpr float kMergeWithin = 0.35f;   // seconds since the label's last addition
+    constexpr float kMergeFor = 1.5f;       // seconds a label takes additions
+    constexpr float kMergeDistance = 2.5f;  // along the ground, world units
+    if (ScoreLabel* l = mergingLabel_) {
+        const Vec3 at = l->transform().position();
+        const float dx = at.x - position.x, dz = at.z - (position.z + 0.6f);
+        if (l->color == color && l->sinceLastAdd() < kMergeWithin && l->shownFor() < kMergeFor &&
+            dx * dx + dz * dz < kMergeDistance * kMergeDistance) {
+            l->add(points);
+            return;
+        }
+        l->merger_ = nullptr;
+        mergingLabel_ = nullptr;
+    }
+    pg::GameObject* label = makeLabel(position);
+    if (!label) return;
+    auto* l = label->getComponent<ScoreLabel>();
+    if (auto* text = label->getComponent<pg::TextMesh>()) text->color = color;
+    if (!l) {
+        label->transform().setLocalScale(Vec3(scale));
+        return;
+    }
+    l->color = color;
+    l->baseScale = scale;
+    l->add(points);
+    l->merger_ = this;
+    mergingLabel_ = l;
 }
 
 void GameManager::scoreCharacter(Vec3 position, ScoreKind kind) {
@@ -253,18 +289,10 @@ void GameManager::scoreCharacter(Vec3 position, ScoreKind kind) {
         return;
     }
     int points = saturatingAdd(run_.level, kind == ScoreKind::Level2Character ? 11 : 1);
-    if (pg::GameObject* label = makeLabel(position)) {
-        auto* text = label->getComponent<pg::TextMesh>();
-        if (text) text->text = std::to_string(points);
-        if (kind == ScoreKind::Character) {
-            label->transform().setLocalScale(Vec3(0.6f));
-            if (text) text->color = pg::rgb(241, 0, 18);
-            if (points > 10) label->transform().setLocalScale(Vec3(0.4f));
-        } else {
-            if (text) text->color = pg::rgb(237, 0, 255);
-            label->transform().setLocalScale(Vec3(0.9f));
-        }
-    }
+    if (kind == ScoreKind::Character)
+        showPoints(position, points, pg::rgb(241, 0, 18), points > 10 ? 0.4f : 0.6f);
+    else
+        showPoints(position, points, pg::rgb(237, 0, 255), 0.9f);
     run_.score = saturatingAdd(run_.score, points);
     showScore();
     run_.sizeCounter += 1.0f;
@@ -288,16 +316,16 @@ void GameManager::scoreObject(Vec3 position, ScoreKind kind) {
         setText(links_.scoreText, std::to_string(run_.score));
         return;
     }
-    pg::GameObject* label = makeLabel(position);
-    auto* text = label ? label->getComponent<pg::TextMesh>() : nullptr;
     int points;
     float grow = 1.0f;
     int diamondsFound = 0;
+    pg::Color color(1.0f);
+    float scale = 1.0f;
     switch (kind) {
         case ScoreKind::Object:
             points = saturatingAdd(run_.level, 1);
-            if (label) label->transform().setLocalScale(Vec3(0.6f));
-            if (text) text->color = pg::rgb(241, 0, 18);
+            color = pg::rgb(241, 0, 18);
+            scale = 0.6f;
             break;
         case ScoreKind::Diamond:
             points = 1;
@@ -309,11 +337,11 @@ void GameManager::scoreObject(Vec3 position, ScoreKind kind) {
             break;
         default:
             points = saturatingAdd(run_.level, 16);
-            if (label) label->transform().setLocalScale(Vec3(0.9f));
-            if (text) text->color = pg::rgb(0, 49, 255);
+            color = pg::rgb(0, 49, 255);
+            scale = 0.9f;
             break;
     }
-    if (text) text->text = std::to_string(points);
+    showPoints(position, points, color, scale);
     run_.score = saturatingAdd(run_.score, points);
     showScore();
     run_.sizeCounter += grow;
@@ -486,8 +514,25 @@ void GameManager::restart() {
 
 // --- Score labels -------------------------------------------------------------------
 
+void ScoreLabel::add(int swallowPoints) {
+    points = saturatingAdd(points, swallowPoints);
+    count += 1;
+    age_ = 0.0f;
+    if (auto* text = gameObject()->getComponent<pg::TextMesh>())
+        text->text = "+" + std::to_string(points) + (count > 1 ? " x" + std::to_string(count) : "");
+    // Up to half as large again after 25 swallows.
+    transform().setLocalScale(
+        Vec3(baseScale * (1.0f + 0.02f * static_cast<float>(std::min(count - 1, 25)))));
+}
+
+void ScoreLabel::onDestroy() {
+    if (merger_ && merger_->mergingLabel_ == this) merger_->mergingLabel_ = nullptr;
+    merger_ = nullptr;
+}
+
 void ScoreLabel::update() {
     age_ += pg::Time::deltaTime();
+    shown_ += pg::Time::deltaTime();
     transform().translate(Vec3(0.0f, riseSpeed * pg::Time::deltaTime(), 0.0f), pg::Space::World);
     if (auto* text = gameObject()->getComponent<pg::TextMesh>()) {
         float fadeFrom = lifetime * 0.6f;

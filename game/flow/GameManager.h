@@ -20,6 +20,8 @@
 
 namespace game {
 
+class ScoreLabel;
+
 class GameManager : public pg::BehaviourT<GameManager> {
   public:
     // The scene objects the game manager drives, set by the scene builders before the
@@ -110,6 +112,7 @@ class GameManager : public pg::BehaviourT<GameManager> {
     void bonusTap();
     static constexpr float kBonusTapGap = 0.2f;
     static constexpr float kBonusTapGrowth = 1.0f;
+    static constexpr float kScoreLabelHeight = 0.3f;  // where score labels appear
     // Rebuilds the default entity world and reloads "GameScene" (from the next frame).
     static void restart();
     // The level that follows `level`: one more, and level 1 after the largest int.
@@ -143,6 +146,12 @@ class GameManager : public pg::BehaviourT<GameManager> {
     std::optional<InkGauge> ink_;
     Links links_;
     FramingState framing_;
+    // The score label that close swallows of one colour add to, while it stays fresh.
+    ScoreLabel* mergingLabel_ = nullptr;
+    friend class ScoreLabel;
+    // Shows `points` at `position` in `color` at `scale`: a new label, or added to the
+    // fresh label of the same colour nearby ("+24 x12").
+    void showPoints(pg::Vec3 position, int points, pg::Color color, float scale);
     pg::GameObject* end_ = nullptr;  // the finish, tagged "End"
 };
 
@@ -152,10 +161,25 @@ class ScoreLabel : public pg::BehaviourT<ScoreLabel> {
     float lifetime = 1.0f;   // seconds of display
     float riseSpeed = 1.2f;  // world units per second
     void update() override;
+    void onDestroy() override;
     void removePoint();
 
+    // Swallows added to this label: their points, their number, and the scale of one.
+    int points = 0;
+    int count = 0;
+    float baseScale = 1.0f;
+    pg::Color color{1.0f};
+    float sinceLastAdd() const { return age_; }
+    float shownFor() const { return shown_; }
+    // Adds one swallow's points: the text reads "+P" and, from two swallows, " xN"; the label
+    // grows a little with the count and starts its display again.
+    void add(int swallowPoints);
+
   private:
-    float age_ = 0.0f;
+    friend class GameManager;
+    float age_ = 0.0f;               // since the last swallow added
+    float shown_ = 0.0f;             // since the label appeared
+    GameManager* merger_ = nullptr;  // the manager that may still add to it
 };
 
 class TimedDestroy : public pg::BehaviourT<TimedDestroy> {

@@ -37,11 +37,11 @@ TEST_F(FlowFixture, ScoreTableForBothEntryPoints) {
         pg::GameObject* label = newest("pfPoint(Clone)");
         ASSERT_NE(label, nullptr);
         auto* text = label->getComponent<pg::TextMesh>();
-        EXPECT_EQ(text->text, std::to_string(c.points)) << c.level << "/" << c.type;
+        EXPECT_EQ(text->text, "+" + std::to_string(c.points)) << c.level << "/" << c.type;
         EXPECT_FLOAT_EQ(label->transform().localScale().x, c.scale) << c.level << "/" << c.type;
         EXPECT_EQ(text->color, c.color) << c.level << "/" << c.type;
         EXPECT_NEAR(label->transform().position().z, 10.6f, 1e-5f);
-        EXPECT_FLOAT_EQ(label->transform().position().y, -0.6f);
+        EXPECT_FLOAT_EQ(label->transform().position().y, GameManager::kScoreLabelHeight);
         EXPECT_EQ(run().score, score + c.points);
         EXPECT_EQ(gm->links().scoreText->text, std::to_string(run().score));
         EXPECT_FLOAT_EQ(run().sizeCounter, size + c.grow);
@@ -94,9 +94,60 @@ TEST_F(FlowFixture, ScoreLabelsRiseFadeAndGo) {
     ASSERT_NE(label, nullptr);
     holdSize(1.0f);
     frames(30);
-    EXPECT_GT(label->transform().position().y, -0.6f);
+    EXPECT_GT(label->transform().position().y, GameManager::kScoreLabelHeight);
     frames(40);
     EXPECT_EQ(count("pfPoint(Clone)"), 0);
+}
+
+TEST_F(FlowFixture, CloseSwallowsAddToOneLabel) {
+    struct Case {
+        const char* name;
+        game::ScoreKind second;
+        pg::Vec3 secondAt;
+        float gap;  // seconds between the two swallows
+        int labels;
+        const char* newestText;
+    };
+    const pg::Vec3 at(19.0f, -3.0f, 5.0f);
+    const Case cases[] = {
+        {"together", game::ScoreKind::Character, at + pg::Vec3(1.0f, 0, 0), 0.1f, 1, "+4 x2"},
+        {"far apart", game::ScoreKind::Character, at + pg::Vec3(0, 0, 4.0f), 0.1f, 2, "+2"},
+        {"too late", game::ScoreKind::Character, at, 0.5f, 2, "+2"},
+        {"other colour", game::ScoreKind::Level2Character, at, 0.1f, 2, "+12"},
+    };
+    for (const Case& c : cases) {
+        gm->scoreCharacter(at, game::ScoreKind::Character);
+        holdSize(1.0f);
+        frames(1, c.gap);
+        gm->scoreCharacter(c.secondAt, c.second);
+        EXPECT_EQ(count("pfPoint(Clone)"), c.labels) << c.name;
+        pg::GameObject* label = newest("pfPoint(Clone)");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getComponent<pg::TextMesh>()->text, c.newestText) << c.name;
+        frames(60);  // every label gone before the next case
+        ASSERT_EQ(count("pfPoint(Clone)"), 0) << c.name;
+    }
+}
+
+TEST_F(FlowFixture, AStreakShowsFreshLabelsAlongTheWay) {
+    // Ten swallows a second for three seconds: each label takes additions for a while, then
+    // a new one starts; every point is shown once.
+    holdSize(1.0f);
+    int labels = 0, shown = 0, current = 0;
+    for (int i = 0; i < 30; ++i) {
+        gm->scoreCharacter(pg::Vec3(19.0f, -3.0f, 5.0f), game::ScoreKind::Character);
+        const auto* label = newest("pfPoint(Clone)")->getComponent<game::ScoreLabel>();
+        if (label->count == 1) {  // a new label: the last one's points are final
+            ++labels;
+            shown += current;
+        }
+        current = label->points;
+        frames(6);
+    }
+    shown += current;
+    EXPECT_GE(labels, 2);
+    EXPECT_LE(labels, 4);
+    EXPECT_EQ(shown, 60);
 }
 
 TEST_F(FlowFixture, BonusRoutineDrainsOverNineSeconds) {
