@@ -205,17 +205,18 @@ MeshPtr pathTurn(int variant, float length, float shift) {
     tiles(b, -hw + 0.3f, hw - 0.3f, 0.0f, length, 0.005f, 1.0f, scaled(kPaving, 0.97f),
           scaled(kPaving2, 0.97f), kGrout, 200u + variant, perZ);
     kerbs(b, 0.0f, length, hw, shift);
-    // A painted arrow shows which way the street bends.
+    // A painted arrow shows which way the paving bends. It lies on the tiles and below
+    // the asphalt (0.012) and the dirt track that the city and western streets lay over the
+    // piece: those overlays run straight, and an arrow poking through them reads as the
+    // centre line forking where the street does not.
     float mid = length * 0.5f, sx = perZ * mid;
     float dir = shift >= 0.0f ? 1.0f : -1.0f;
     Color paint = rgb(255, 255, 255);
-    b.box(Vec3(sx, 0.012f, mid - 0.8f), Vec3(0.22f, 0.01f, 1.6f), paint);
-    b.box(Vec3(sx + dir * 0.3f, 0.012f, mid + 0.45f), Vec3(0.22f, 0.01f, 1.0f), paint,
-          rotY(dir * 40.0f));
-    b.box(Vec3(sx + dir * 0.05f, 0.012f, mid + 0.7f), Vec3(0.22f, 0.01f, 0.7f), paint,
-          rotY(-dir * 45.0f));
-    b.box(Vec3(sx + dir * 0.55f, 0.012f, mid + 0.7f), Vec3(0.22f, 0.01f, 0.7f), paint,
-          rotY(dir * 45.0f));
+    const float y = 0.0085f, t = 0.003f;
+    b.box(Vec3(sx, y, mid - 0.8f), Vec3(0.22f, t, 1.6f), paint);
+    b.box(Vec3(sx + dir * 0.3f, y, mid + 0.45f), Vec3(0.22f, t, 1.0f), paint, rotY(dir * 40.0f));
+    b.box(Vec3(sx + dir * 0.05f, y, mid + 0.7f), Vec3(0.22f, t, 0.7f), paint, rotY(-dir * 45.0f));
+    b.box(Vec3(sx + dir * 0.55f, y, mid + 0.7f), Vec3(0.22f, t, 0.7f), paint, rotY(dir * 45.0f));
     return b.build();
 }
 
