@@ -23,9 +23,11 @@ constexpr float kOverlayHeight = 0.012f;
 TEST(LevelModels, StreetOverlaysCoverThePavingOfBlocksAndTurns) {
     const LevelCatalogue& c = levelCatalogue();
     auto expectCovered = [](const lm::MeshPtr& mesh) {
-        for (const pg::Vec3& p : mesh->positions)
-            if (std::abs(p.x) < lm::kStreetHalfWidth)
+        for (const pg::Vec3& p : mesh->positions) {
+            if (std::abs(p.x) < lm::kStreetHalfWidth) {
                 EXPECT_LT(p.y, kOverlayHeight - 0.001f) << mesh->name << " at x " << p.x;
+            }
+        }
     };
     for (std::size_t i = 0; i < c.blocks.size(); ++i)
         expectCovered(lm::pathBlock(static_cast<int>(i), c.blocks[i].y));
