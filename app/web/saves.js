@@ -35,6 +35,8 @@ if (typeof window === 'object' && typeof indexedDB !== 'undefined') (function ()
     error: '',          // the latest failure, if any
     // The bytes of a file of the folder as the program sees it ("prefs.sqlite").
     file: (name) => FS.readFile(dir + '/' + name),
+    // Every file and folder in it, as paths.
+    names: () => Array.from(listing().keys()),
     // Resolves when every change reported so far is in IndexedDB.
     settled: () => inFlight ? new Promise((r) => waiters.push(r)) : Promise.resolve(),
   };
