@@ -68,6 +68,10 @@ void LevelDresser::dressGround() {
         copy->transform().setLocalScale(b.scale);
     }
 
+    for (const ThemeTemplates& t : themes)
+        for (pg::GameObject* d : t.decorations)
+            if (d) d->setActive(&t == &themed());
+
     if (street) street->setActive(plan->cityStreet);
     if (streetWestern) streetWestern->setActive(plan->westernStreet);
 

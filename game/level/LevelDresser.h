@@ -36,6 +36,8 @@ class LevelDresser : public pg::BehaviourT<LevelDresser> {
     struct ThemeTemplates {
         std::vector<pg::MaterialPtr> grounds;  // take slots 0..2 of the ground pieces
         std::vector<pg::GameObject*> buildings, cars, roadside, grass, trees;
+        // Scene objects shown on this theme's dressed levels only (they start inactive).
+        std::vector<pg::GameObject*> decorations;
     };
     std::array<ThemeTemplates, kThemeCount> themes;
     Theme theme = Theme::CITY;

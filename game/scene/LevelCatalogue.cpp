@@ -82,6 +82,13 @@ const std::array<ThemeKit, kThemeCount>& themeKits() {
                                       .roadsideName = "TreeWestern",
                                       .roadside = lm::kWesternProps,
                                       .roadsideProp = lm::westernProp};
+    static const PropSet chinaProps{.carName = "CarChina",
+                                    .cars = lm::kChinaCars,
+                                    .car = lm::chinaCar,
+                                    .carScale = 0.27f,
+                                    .roadsideName = "ObjChina",
+                                    .roadside = lm::kChinaProps,
+                                    .roadsideProp = lm::chinaProp};
     static const std::array<ThemeKit, kThemeCount> kits = [] {
         std::array<ThemeKit, kThemeCount> k;
         k[themeIndex(Theme::JAPAN)] = {
@@ -130,7 +137,7 @@ const std::array<ThemeKit, kThemeCount>& themeKits() {
             lm::kChinaBuildings,
             lm::chinaBuilding,
             [](int) { return placement(5.9f, 1.0f); },
-            &cityProps};
+            &chinaProps};
         k[themeIndex(Theme::WESTERN)] = {
             "Western",
             {

@@ -219,6 +219,21 @@ void buildGroundAndStreet(SceneContext& ctx, LevelDresser* m) {
     groundRenderer(western, lm::streetWestern(kStreetFromZ, kStreetToZ), {overlayLook});
     western->setActive(false);
     m->streetWestern = western;
+
+    // Strings of lanterns along the CHINA street, one object per stretch, so that only a
+    // stretch in front of the hole fades.
+    pg::GameObject* lanterns = s.createObject("StreetChina", world);
+    lanterns->transform().setPosition(Vec3(kCentreX, 0.0f, 0.0f));
+    const float stretch = 6.0f;
+    const lm::MeshPtr row = lm::chinaLanternRow(stretch);
+    const auto look = models::material("ChinaLanterns", pg::Color(1.0f));
+    for (float z = kStreetFromZ; z < kStreetToZ; z += stretch) {
+        pg::GameObject* one = s.createObject("LanternRow", &lanterns->transform());
+        one->transform().setLocalPosition(Vec3(0.0f, 0.0f, z));
+        models::attach(one, row, look);
+    }
+    lanterns->setActive(false);
+    m->of(Theme::CHINA).decorations.push_back(lanterns);
 }
 
 void buildDiamonds(SceneContext& ctx, LevelDresser* m, const Looks& looks) {

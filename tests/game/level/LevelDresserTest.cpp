@@ -68,6 +68,9 @@ class DressScene {
             out.roadside = templates(t + "-roadside", lists.roadside);
             out.grass = templates(t + "-grass", lists.grassTufts);
             out.trees = templates(t + "-tree", lists.trees);
+            pg::GameObject* decoration = scene_.createObject(t + "-decoration");
+            decoration->setActive(false);
+            out.decorations.push_back(decoration);
         }
         scene_.endBuild();
         scene_.runStarts();
@@ -155,6 +158,18 @@ TEST(LevelDresser, GroundMaterialOfTheThemeOnThreeSlotsAndStreetsAsPlanned) {
     // Each level takes its own theme's list.
     EXPECT_EQ(DressScene(3).m->themed().grounds.at(0)->name, "CHINA-ground0");
     EXPECT_EQ(DressScene(2).m->themed().grounds.at(0)->name, "JAPAN-ground0");
+}
+
+TEST(LevelDresser, ThemeDecorationsShowOnTheirOwnDressedLevelsOnly) {
+    for (std::int32_t level : {1, 2, 3, 4, 5, 6, 8}) {
+        DressScene s(level);
+        for (int k = 0; k < kThemeCount; ++k) {
+            const Theme theme = static_cast<Theme>(k);
+            const bool shown = s.plan.dressed && theme == s.plan.theme;
+            EXPECT_EQ(s.m->of(theme).decorations.at(0)->activeSelf(), shown)
+                << level << " " << themeName(theme);
+        }
+    }
 }
 
 TEST(LevelDresser, BuildingsAndPropsAreThePlansCopies) {
