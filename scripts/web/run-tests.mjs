@@ -4,7 +4,7 @@
 // A failed case prints what it saw, and its pages' last screenshots and console go to OUT.
 //   node --experimental-websocket scripts/web/run-tests.mjs [--www DIR] [--out DIR] [NAME...]
 // NAME picks the cases whose names contain it. Exits 1 when a case fails.
-import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { serve } from './serve.mjs';
@@ -37,6 +37,10 @@ if (chosen.length === 0) {
   process.exit(2);
 }
 mkdirSync(out, { recursive: true });
+// What failed cases of an earlier run left is not this run's.
+for (const f of readdirSync(out)) {
+  if (f.endsWith('.png') || f.endsWith('.console.txt')) rmSync(join(out, f));
+}
 
 const server = await serve(www);
 const failed = [];
@@ -46,8 +50,11 @@ for (const c of chosen) {
   const limit = (c.seconds ?? 120) * 1000;
   let timer;
   try {
+    const running = c.run(t);
+    // A case still running when its time is up fails later against its closed pages.
+    running.catch(() => {});
     await Promise.race([
-      c.run(t),
+      running,
       new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`took longer than ${limit / 1000} s`)), limit); }),
     ]);
     console.log(`web test ok: ${c.name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
