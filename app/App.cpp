@@ -21,6 +21,7 @@
 #include "app/Signals.h"
 #include "app/SoundCues.h"
 #include "game/Startup.h"
+#include "game/flow/GameManager.h"
 #include "game/meta/FPSCounter.h"
 #include "game/meta/PauseMenu.h"
 #include "game/meta/Settings.h"
@@ -420,6 +421,7 @@ struct WindowSession {
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     long long frames = 0;
+    bool playable = false;  // a frame has played the built level
 };
 
 bool WindowSession::frame() {
@@ -450,6 +452,12 @@ bool WindowSession::frame() {
             sinceEnd = tracker.runEnded() ? sinceEnd + split.step : 0.0;
             if (before < 1.0 && sinceEnd >= 1.0) script.tap(tap);
         }
+    }
+    // The page's measure of its start: the first frame that played the level, built.
+    if (!playable && game::GameManager::in(pg::SceneManager::activeScene()) &&
+        !pg::SceneManager::hasPendingLoad()) {
+        playable = true;
+        pg::markPage("pitgobbler:first-playable-frame");
     }
     const pg::InputState& in = stepInput.polled();
     // A page has no quitting: Escape is the browser's.
@@ -489,6 +497,7 @@ void WindowSession::finish() {
 }
 
 int runWindow(const Options& o) {
+    pg::markPage("pitgobbler:main");
     pg::render::WindowConfig cfg;
     cfg.width = o.width;
     cfg.height = o.height;
@@ -509,6 +518,7 @@ int runWindow(const Options& o) {
         std::cerr << "pitgobbler: " << e.what() << "\n";
         return 1;
     }
+    pg::markPage("pitgobbler:renderer-ready");
     auto session = std::make_shared<WindowSession>(o, std::move(window), std::move(renderer));
     if (!session->audio.open(error))
         std::cerr << "pitgobbler: no sound (" << error << "); playing silently\n";
