@@ -17,6 +17,7 @@
 #include "app/FlagValues.h"
 #include "app/FrameTime.h"
 #include "app/LevelDump.h"
+#include "app/PageStatus.h"
 #include "app/RunTracker.h"
 #include "app/Signals.h"
 #include "app/SoundCues.h"
@@ -420,6 +421,7 @@ struct WindowSession {
     DemoInput demoInput;
     StepInput stepInput;
     RunTracker tracker;
+    PageStatus pageStatus;
     Autoplay autoplay;
     double sinceEnd = 0.0;  // demo: seconds since the run ended
     Uint64 last = SDL_GetPerformanceCounter();
@@ -463,6 +465,7 @@ bool WindowSession::frame() {
         playable = true;
         pg::markPage("pitgobbler:first-playable-frame");
     }
+    if (pg::framesPacedByBrowser()) pageStatus.afterFrame(frames);
     const pg::InputState& in = stepInput.polled();
     // A page has no quitting: Escape is the browser's.
     if (in.quitRequested || SignalWatch::received() ||
