@@ -102,6 +102,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                    "Print the plan of level N as JSON and exit (opens no store)")
         ->type_name("N");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in player steer (a demo mode)");
+    cli.add_flag("--hold-centre", o.holdCentre,
+                 "Headless: hold the pointer at the screen's centre through every run")
+        ->excludes("--autoplay");
     std::string size;
     cli.add_option("--size", size, "Window size, or the headless virtual screen (default 540x960)")
         ->type_name("WxH");
@@ -312,6 +315,7 @@ int runHeadless(const Options& o) {
     bool captured = false, reachedCapture = false;
     for (; lastFrame < 0 || frame < lastFrame; ++frame) {
         if (o.autoplay) autoplay.drive(input);
+        if (o.holdCentre) holdAt(input, pg::Vec2(o.width * 0.5f, o.height * 0.5f));
         if (frame + 1 == o.pauseFrame)
             if (game::PauseMenu* menu = game::PauseMenu::instance) menu->open();
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
