@@ -17,6 +17,7 @@
 #include "app/FlagValues.h"
 #include "app/FrameTime.h"
 #include "app/LevelDump.h"
+#include "app/PageStatus.h"
 #include "app/RunTracker.h"
 #include "app/Signals.h"
 #include "app/SoundCues.h"
@@ -430,6 +431,7 @@ struct WindowSession {
     DemoInput demoInput;
     StepInput stepInput;
     RunTracker tracker;
+    PageStatus pageStatus;
     Autoplay autoplay;
     double sinceEnd = 0.0;  // demo: seconds since the run ended
     Uint64 last = SDL_GetPerformanceCounter();
@@ -466,6 +468,7 @@ bool WindowSession::frame() {
             if (before < 1.0 && sinceEnd >= 1.0) script.tap(tap);
         }
     }
+    if (pg::framesPacedByBrowser()) pageStatus.afterFrame(frames);
     const pg::InputState& in = stepInput.polled();
     // A page has no quitting: Escape is the browser's.
     if (in.quitRequested || SignalWatch::received() ||
