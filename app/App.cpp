@@ -17,6 +17,7 @@
 #include "app/FlagValues.h"
 #include "app/FrameTime.h"
 #include "app/LevelDump.h"
+#include "app/PageStatus.h"
 #include "app/RunTracker.h"
 #include "app/Signals.h"
 #include "app/SoundCues.h"
@@ -89,7 +90,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     std::string dtText;
     cli.add_option("--dt", dtText, "Headless frame time in seconds (default 1/60)")
         ->type_name("SECONDS");
-    std::string dtJitterText, framesText, runsText, captureFrameText;
+    std::string dtJitterText, framesText, runsText, captureFrameText, pauseFrameText;
     cli.add_option("--dt-jitter", dtJitterText,
                    "Headless: draw each frame time from dt x (1 +- F), seeded (0 <= F < 1)")
         ->type_name("F");
@@ -115,6 +116,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                    "Headless: render offscreen and write frame --capture-frame to this PNG")
         ->type_name("FILE.png");
     cli.add_option("--capture-frame", captureFrameText, "Frame to capture (default 60)")
+        ->type_name("N");
+    cli.add_option("--pause-frame", pauseFrameText,
+                   "Headless: open the pause panel at frame N (for captures of it)")
         ->type_name("N");
     cli.add_option("--quality", o.quality,
                    "3D image: low, high, or auto (default: auto follows the frame rate)")
@@ -172,6 +176,12 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
             return reject("--capture-frame", "a frame number from 1 to 1000000000",
                           captureFrameText);
         o.captureFrame = *v;
+    }
+    if (given("--pause-frame")) {
+        auto v = parseWholeNumber(pauseFrameText, 1, kMostFrames);
+        if (!v)
+            return reject("--pause-frame", "a frame number from 1 to 1000000000", pauseFrameText);
+        o.pauseFrame = *v;
     }
     if (given("--quality") && o.quality != "low" && o.quality != "high" && o.quality != "auto")
         return reject("--quality", "low, high or auto", o.quality);
@@ -307,6 +317,8 @@ int runHeadless(const Options& o) {
     for (; lastFrame < 0 || frame < lastFrame; ++frame) {
         if (o.autoplay) autoplay.drive(input);
         if (o.holdCentre) holdAt(input, pg::Vec2(o.width * 0.5f, o.height * 0.5f));
+        if (frame + 1 == o.pauseFrame)
+            if (game::PauseMenu* menu = game::PauseMenu::instance) menu->open();
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
             pg::Engine::setRenderer(gl.get());
         if (capturing && frame + 1 == o.captureFrame)
@@ -419,6 +431,7 @@ struct WindowSession {
     DemoInput demoInput;
     StepInput stepInput;
     RunTracker tracker;
+    PageStatus pageStatus;
     Autoplay autoplay;
     double sinceEnd = 0.0;  // demo: seconds since the run ended
     Uint64 last = SDL_GetPerformanceCounter();
@@ -455,6 +468,7 @@ bool WindowSession::frame() {
             if (before < 1.0 && sinceEnd >= 1.0) script.tap(tap);
         }
     }
+    if (pg::framesPacedByBrowser()) pageStatus.afterFrame(frames);
     const pg::InputState& in = stepInput.polled();
     // A page has no quitting: Escape is the browser's.
     if (in.quitRequested || SignalWatch::received() ||
