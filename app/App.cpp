@@ -22,6 +22,7 @@
 #include "app/Signals.h"
 #include "app/SoundCues.h"
 #include "game/Startup.h"
+#include "game/flow/GameManager.h"
 #include "game/meta/FPSCounter.h"
 #include "game/meta/PauseMenu.h"
 #include "game/meta/Settings.h"
@@ -90,7 +91,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     std::string dtText;
     cli.add_option("--dt", dtText, "Headless frame time in seconds (default 1/60)")
         ->type_name("SECONDS");
-    std::string dtJitterText, framesText, runsText, captureFrameText;
+    std::string dtJitterText, framesText, runsText, captureFrameText, pauseFrameText;
     cli.add_option("--dt-jitter", dtJitterText,
                    "Headless: draw each frame time from dt x (1 +- F), seeded (0 <= F < 1)")
         ->type_name("F");
@@ -116,6 +117,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                    "Headless: render offscreen and write frame --capture-frame to this PNG")
         ->type_name("FILE.png");
     cli.add_option("--capture-frame", captureFrameText, "Frame to capture (default 60)")
+        ->type_name("N");
+    cli.add_option("--pause-frame", pauseFrameText,
+                   "Headless: open the pause panel at frame N (for captures of it)")
         ->type_name("N");
     cli.add_option("--quality", o.quality,
                    "3D image: low, high, or auto (default: auto follows the frame rate)")
@@ -173,6 +177,12 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
             return reject("--capture-frame", "a frame number from 1 to 1000000000",
                           captureFrameText);
         o.captureFrame = *v;
+    }
+    if (given("--pause-frame")) {
+        auto v = parseWholeNumber(pauseFrameText, 1, kMostFrames);
+        if (!v)
+            return reject("--pause-frame", "a frame number from 1 to 1000000000", pauseFrameText);
+        o.pauseFrame = *v;
     }
     if (given("--quality") && o.quality != "low" && o.quality != "high" && o.quality != "auto")
         return reject("--quality", "low, high or auto", o.quality);
@@ -308,6 +318,8 @@ int runHeadless(const Options& o) {
     for (; lastFrame < 0 || frame < lastFrame; ++frame) {
         if (o.autoplay) autoplay.drive(input);
         if (o.holdCentre) holdAt(input, pg::Vec2(o.width * 0.5f, o.height * 0.5f));
+        if (frame + 1 == o.pauseFrame)
+            if (game::PauseMenu* menu = game::PauseMenu::instance) menu->open();
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
             pg::Engine::setRenderer(gl.get());
         if (capturing && frame + 1 == o.captureFrame)
@@ -426,6 +438,7 @@ struct WindowSession {
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     long long frames = 0;
+    bool playable = false;  // a frame has played the built level
 };
 
 bool WindowSession::frame() {
@@ -456,6 +469,12 @@ bool WindowSession::frame() {
             sinceEnd = tracker.runEnded() ? sinceEnd + split.step : 0.0;
             if (before < 1.0 && sinceEnd >= 1.0) script.tap(tap);
         }
+    }
+    // The page's measure of its start: the first frame that played the level, built.
+    if (!playable && game::GameManager::in(pg::SceneManager::activeScene()) &&
+        !pg::SceneManager::hasPendingLoad()) {
+        playable = true;
+        pg::markPage("pitgobbler:first-playable-frame");
     }
     if (pg::framesPacedByBrowser()) pageStatus.afterFrame(frames);
     const pg::InputState& in = stepInput.polled();
@@ -496,6 +515,7 @@ void WindowSession::finish() {
 }
 
 int runWindow(const Options& o) {
+    pg::markPage("pitgobbler:main");
     pg::render::WindowConfig cfg;
     cfg.width = o.width;
     cfg.height = o.height;
@@ -516,6 +536,7 @@ int runWindow(const Options& o) {
         std::cerr << "pitgobbler: " << e.what() << "\n";
         return 1;
     }
+    pg::markPage("pitgobbler:renderer-ready");
     auto session = std::make_shared<WindowSession>(o, std::move(window), std::move(renderer));
     if (!session->audio.open(error))
         std::cerr << "pitgobbler: no sound (" << error << "); playing silently\n";
