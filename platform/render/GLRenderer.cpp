@@ -845,13 +845,13 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
                      "render: %.1f fps, %.2f ms per frame (collect %.2f, submit %.2f, world %.2f, "
                      "to window %.2f, "
                      "ui %.2f, of which submitted in %.2f) at %dx%d, %d samples, quality %s rung "
-                     "%d, %d draws, %lld "
+                     "%d, %d draws, %d objects, %lld "
                      "triangles, keeping to %.0f Hz\n",
                      debugTimes.intervals > 0.0 ? DebugTimes::kFrames / debugTimes.intervals : 0.0,
                      debugTimes.total * k, debugTimes.collect * k, debugTimes.submit * k,
                      debugTimes.world * k, debugTimes.present * k, debugTimes.ui * k,
                      debugTimes.uiSubmit * k, rw, rh, samples, qualityName(quality.quality()),
-                     quality.rung(), stats.drawCalls3D, stats.triangles, refreshHz);
+                     quality.rung(), stats.drawCalls3D, stats.instances, stats.triangles, refreshHz);
         debugTimes = DebugTimes{};
     }
 }
