@@ -17,6 +17,7 @@
 #include "app/FlagValues.h"
 #include "app/FrameTime.h"
 #include "app/LevelDump.h"
+#include "app/PageStatus.h"
 #include "app/RunTracker.h"
 #include "app/Signals.h"
 #include "app/SoundCues.h"
@@ -102,6 +103,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                    "Print the plan of level N as JSON and exit (opens no store)")
         ->type_name("N");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in player steer (a demo mode)");
+    cli.add_flag("--hold-centre", o.holdCentre,
+                 "Headless: hold the pointer at the screen's centre through every run")
+        ->excludes("--autoplay");
     std::string size;
     cli.add_option("--size", size, "Window size, or the headless virtual screen (default 540x960)")
         ->type_name("WxH");
@@ -303,6 +307,7 @@ int runHeadless(const Options& o) {
     bool captured = false, reachedCapture = false;
     for (; lastFrame < 0 || frame < lastFrame; ++frame) {
         if (o.autoplay) autoplay.drive(input);
+        if (o.holdCentre) holdAt(input, pg::Vec2(o.width * 0.5f, o.height * 0.5f));
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
             pg::Engine::setRenderer(gl.get());
         if (capturing && frame + 1 == o.captureFrame)
@@ -415,6 +420,7 @@ struct WindowSession {
     DemoInput demoInput;
     StepInput stepInput;
     RunTracker tracker;
+    PageStatus pageStatus;
     Autoplay autoplay;
     double sinceEnd = 0.0;  // demo: seconds since the run ended
     Uint64 last = SDL_GetPerformanceCounter();
@@ -451,6 +457,7 @@ bool WindowSession::frame() {
             if (before < 1.0 && sinceEnd >= 1.0) script.tap(tap);
         }
     }
+    if (pg::framesPacedByBrowser()) pageStatus.afterFrame(frames);
     const pg::InputState& in = stepInput.polled();
     // A page has no quitting: Escape is the browser's.
     if (in.quitRequested || SignalWatch::received() ||

@@ -17,6 +17,7 @@ struct Options {
     bool summary = false;
     std::optional<int> dumpLevel;  // print this level's layout as JSON and exit
     bool autoplay = false;         // the built-in player steers (headless or in the window)
+    bool holdCentre = false;       // headless: the pointer stays held at the screen's centre
     int width = 540;               // window size, or the virtual screen of headless runs
     int height = 960;
     bool fullscreen = false;

@@ -127,4 +127,13 @@ void Autoplay::drive(pg::ScriptedInput& input) {
     holding_ = true;
 }
 
+void holdAt(pg::ScriptedInput& input, pg::Vec2 point) {
+    const game::GameManager* gm = game::GameManager::in(pg::SceneManager::activeScene());
+    const bool playing = gm && gm->run().started && !gm->run().ending;
+    if (playing && !input.held())
+        input.press(point);
+    else if (!playing && input.held())
+        input.release();
+}
+
 }  // namespace app

@@ -24,4 +24,8 @@ class Autoplay {
     std::vector<Item> items_;
 };
 
+// The plainest player: it holds the pointer at `point` while a run is played (so the hole
+// keeps to the line under that point) and lets go between runs.
+void holdAt(pg::ScriptedInput& input, pg::Vec2 point);
+
 }  // namespace app

@@ -18,12 +18,41 @@ target_link_options(pitgobbler PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=callMain
+  # The data folder in the browser's persistent storage (app/web/saves.js).
+  -lidbfs.js
+  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/app/web/saves.js"
   # SDL's browser code calls these JavaScript helpers of the toolchain by name.
   # (The list is in a file: a "$" does not pass through the generated build files.)
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/app/web/library-funcs.json
   "SHELL:--preload-file ${PG_FONT_DIR}/Comfortaa-Bold.ttf@${PG_FONT_DIR}/Comfortaa-Bold.ttf"
   "SHELL:--preload-file ${PG_FONT_DIR}/Comfortaa-Regular.ttf@${PG_FONT_DIR}/Comfortaa-Regular.ttf")
-add_custom_target(pitgobbler-web ALL
+set_property(TARGET pitgobbler APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/app/web/saves.js)
+
+# The icons of the installed page, drawn by the desktop's icon tool, here built for Node
+# with the real file system.
+add_executable(pitgobbler-web-icon packaging/IconRenderer.cpp)
+target_link_libraries(pitgobbler-web-icon PRIVATE pg_web_stb)
+target_link_options(pitgobbler-web-icon PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node
+  -sWASM_ASYNC_COMPILATION=0)
+set(PG_WEB_ICONS ${PITGOBBLER_WEB_OUT}/icons/192.png ${PITGOBBLER_WEB_OUT}/icons/512.png)
+add_custom_command(OUTPUT ${PG_WEB_ICONS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PITGOBBLER_WEB_OUT}/icons
+  COMMAND node $<TARGET_FILE:pitgobbler-web-icon> ${PITGOBBLER_WEB_OUT}/icons 192 512
+  DEPENDS pitgobbler-web-icon VERBATIM)
+
+# The page and what it installs with; the service worker last, as it names every other
+# file by its hash.
+set(PG_WEB_FILES index.html manifest.webmanifest pitgobbler.js pitgobbler.wasm pitgobbler.data
+                 icons/192.png icons/512.png)
+add_custom_command(OUTPUT ${PITGOBBLER_WEB_OUT}/sw.js
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/app/web/index.html
           ${PITGOBBLER_WEB_OUT}/index.html
-  DEPENDS pitgobbler ${PROJECT_SOURCE_DIR}/app/web/index.html VERBATIM)
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/app/web/manifest.webmanifest
+          ${PITGOBBLER_WEB_OUT}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -DWWW=${PITGOBBLER_WEB_OUT} -DTEMPLATE=${PROJECT_SOURCE_DIR}/app/web/sw.js.in
+          "-DFILES=${PG_WEB_FILES}" -P ${PROJECT_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+  DEPENDS pitgobbler ${PG_WEB_ICONS} ${PROJECT_SOURCE_DIR}/app/web/index.html
+          ${PROJECT_SOURCE_DIR}/app/web/manifest.webmanifest ${PROJECT_SOURCE_DIR}/app/web/sw.js.in
+          ${PROJECT_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+  VERBATIM)
+add_custom_target(pitgobbler-web ALL DEPENDS ${PITGOBBLER_WEB_OUT}/sw.js)

@@ -9,6 +9,7 @@
 #include "game/crowd/Components.h"
 #include "game/flow/Upgrades.h"
 #include "game/level/LevelLayout.h"
+#include "game/meta/Settings.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/ecs/Components.h"
 #include "platform/ecs/World.h"
@@ -143,6 +144,7 @@ void GameManager::onDestroy() {
 // --- Frame loop and end conditions --------------------------------------------------
 
 void GameManager::update() {
+    stepFeedback(pg::Time::deltaTime());
     bool tap = pg::Input::getMouseButtonDown(0);
     if (tap && (run_.levelComplete || run_.gameOver)) {
         restart();
@@ -211,7 +213,10 @@ void GameManager::frameHole(float dt) {
                         : end_ ? bonusNearness(framing, end_->transform().position().z - hole.z)
                                : 0.0f;
     // The opening is a circle of diameter 1 at the mask's scale: its diameter is the size.
-    stepFraming(framing_, framing, run_.holeSize, bonus, aspect, dt);
+    // With reduced motion the pull-back eases in more slowly (the width limit still holds).
+    FramingSettings settings = framing;
+    if (Settings::reducedMotion()) settings.smoothTime *= kCalmFraming;
+    stepFraming(framing_, settings, run_.holeSize, bonus, aspect, dt);
     pg::Transform& ct = cam->gameObject()->transform();
     const CameraPose pose = framingPose(framing, framing_, hole, ct.position().x);
     ct.setPosition(pose.position);
@@ -239,6 +244,52 @@ void GameManager::changeSizeUpdate() {
         run_.sizeCounter -= shrinkStep();
         run_.shrinkClock -= kShrinkTick;
     }
+}
+
+// --- Praise and shake ---------------------------------------------------------------
+
+void GameManager::addEvent(const RunEvent& e) {
+    events_.add(e);
+    if (e.kind != RunEventKind::CharacterCaught && e.kind != RunEventKind::ObjectScored) return;
+    if (const float kick = shakeTriggers_.swallow(e.scoreKind, feedbackClock_); kick > 0.0f)
+        shake_.kick(kick);
+    // Praise is for the street's streaks; the bonus zone has its own banner there.
+    if (run_.inBonusZone) return;
+    if (auto word = praise_.swallow(feedbackClock_)) showPraise(*word);
+}
+
+void GameManager::showPraise(const char* word) {
+    pg::UIText* t = links_.praiseText;
+    if (!t || run_.ending || run_.ended()) return;
+    if (praiseAge_ < 0.0f) praiseFontSize_ = t->fontSize;
+    t->text = word;
+    t->gameObject()->setActive(true);
+    praiseAge_ = 0.0f;
+}
+
+void GameManager::stepFeedback(float dt) {
+    feedbackClock_ += dt;
+    shake_.step(dt);
+    if (run_.ending || run_.ended()) shake_.stop();
+    if (pg::Camera* cam = pg::Camera::main())
+        // Scaled with the pull-back: the same few pixels on screen at any framing.
+        cam->shake = Settings::reducedMotion() ? Vec3(0.0f) : shake_.offset() * framing_.pullBack;
+
+    if (!run_.ending && !run_.inBonusZone)
+        if (auto word = praise_.tick(feedbackClock_)) showPraise(*word);
+    pg::UIText* t = links_.praiseText;
+    if (!t || praiseAge_ < 0.0f) return;
+    praiseAge_ += dt;
+    if (praiseAge_ >= kPraiseShown || run_.ending || run_.inBonusZone) {
+        t->gameObject()->setActive(false);
+        t->fontSize = praiseFontSize_;
+        praiseAge_ = -1.0f;
+        return;
+    }
+    // Pops up to its size in a tenth of a second, holds, and fades over its last 0.4 s.
+    const float grow = std::min(1.0f, praiseAge_ / 0.1f);
+    t->fontSize = praiseFontSize_ * (0.75f + 0.25f * grow);
+    t->color.a = std::clamp((kPraiseShown - praiseAge_) / 0.4f, 0.0f, 1.0f);
 }
 
 // --- Swallow scoring and hole growth ------------------------------------------------

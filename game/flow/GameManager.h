@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "game/flow/CatchFeedback.h"
 #include "game/flow/HoleSize.h"
 #include "game/flow/InkGauge.h"
 #include "game/flow/RunEvents.h"
 #include "game/flow/RunState.h"
 #include "game/flow/ScoreKind.h"
 #include "game/hole/HoleFraming.h"
+#include "game/hole/ScreenShake.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/UI.h"
@@ -53,6 +55,7 @@ class GameManager : public pg::BehaviourT<GameManager> {
         pg::GameObject* completeLevelPanel = nullptr;
         pg::UIText* runDiamondsText = nullptr;
         pg::GameObject* firework = nullptr;
+        pg::UIText* praiseText = nullptr;  // the word of praise on a long streak
     };
 
     // The game manager of `scene`, or null when it has none.
@@ -67,6 +70,12 @@ class GameManager : public pg::BehaviourT<GameManager> {
     // pull-back stands.
     FramingSettings framing;
     const FramingState& framingState() const { return framing_; }
+    // The shake of the drawn picture (see `ScreenShake`); none with reduced motion.
+    const ScreenShake& screenShake() const { return shake_; }
+    // With reduced motion the camera's pull-back takes this many times longer to settle.
+    static constexpr float kCalmFraming = 2.0f;
+    // Seconds a word of praise shows.
+    static constexpr float kPraiseShown = 1.1f;
 
     void awake() override;
     void start() override;
@@ -138,7 +147,11 @@ class GameManager : public pg::BehaviourT<GameManager> {
     // The HUD's score, best and level lines for the score now.
     void showScore();
     pg::GameObject* makeLabel(pg::Vec3 position);
-    void addEvent(const RunEvent& e) { events_.add(e); }
+    // Appends to this frame's events; a swallow also feeds the praise and the shake.
+    void addEvent(const RunEvent& e);
+    // The praise's and the shake's step of the frame, also while the run ends.
+    void stepFeedback(float dt);
+    void showPraise(const char* word);
 
     RunState run_;
     RunEvents events_;
@@ -146,6 +159,12 @@ class GameManager : public pg::BehaviourT<GameManager> {
     std::optional<InkGauge> ink_;
     Links links_;
     FramingState framing_;
+    StreakPraise praise_;
+    ShakeTriggers shakeTriggers_;
+    ScreenShake shake_;
+    float feedbackClock_ = 0.0f;  // scaled seconds since the run's scene began
+    float praiseAge_ = -1.0f;     // seconds the word shows for; below 0 none shows
+    float praiseFontSize_ = 0.0f;
     // The score label that close swallows of one colour add to, while it stays fresh.
     ScoreLabel* mergingLabel_ = nullptr;
     friend class ScoreLabel;

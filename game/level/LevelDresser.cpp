@@ -16,66 +16,6 @@ const T* entry(const std::vector<T>& list, std::optional<int> index) {
 
 }  // namespace
 
-const std::vector<pg::MaterialPtr>& LevelDresser::themeGroundMaterials() const {
-    switch (theme) {
-        case Theme::JAPAN:
-            return groundMaterialsJapan;
-        case Theme::HIGHTCITY:
-            return groundMaterialsHightCity;
-        case Theme::WESTERN:
-            return groundMaterialsWestern;
-        case Theme::CITY:
-        case Theme::CHINA:
-            break;
-    }
-    return groundMaterials;
-}
-
-const std::vector<pg::GameObject*>& LevelDresser::themeBuildings() const {
-    switch (theme) {
-        case Theme::JAPAN:
-            return buildingJapan;
-        case Theme::HIGHTCITY:
-            return buildingHightCity;
-        case Theme::CHINA:
-            return buildingCityChina;
-        case Theme::WESTERN:
-            return buildingWestern;
-        case Theme::CITY:
-            break;
-    }
-    return buildingCity;
-}
-
-const std::vector<pg::GameObject*>& LevelDresser::themeCars() const {
-    static const std::vector<pg::GameObject*> none;
-    switch (theme) {
-        case Theme::JAPAN:
-            return none;
-        case Theme::WESTERN:
-            return carsWESTERN;
-        case Theme::HIGHTCITY:
-        case Theme::CITY:
-        case Theme::CHINA:
-            break;
-    }
-    return carsHightCity;
-}
-
-const std::vector<pg::GameObject*>& LevelDresser::themeRoadside() const {
-    switch (theme) {
-        case Theme::JAPAN:
-            return objJapan;
-        case Theme::WESTERN:
-            return treeWestern;
-        case Theme::HIGHTCITY:
-        case Theme::CITY:
-        case Theme::CHINA:
-            break;
-    }
-    return objHightCity;
-}
-
 pg::GameObject* LevelDresser::copyUnder(const std::vector<pg::GameObject*>& list, int index,
                                         pg::GameObject* parent) {
     pg::GameObject* const* t = entry(list, index);
@@ -107,7 +47,7 @@ void LevelDresser::placeDiamonds() {
 }
 
 void LevelDresser::dressGround() {
-    if (const pg::MaterialPtr* ground = entry(themeGroundMaterials(), plan->groundMaterialIndex)) {
+    if (const pg::MaterialPtr* ground = entry(themed().grounds, plan->groundMaterialIndex)) {
         for (pg::GameObject* element : groundRendererElements) {
             auto* r = element ? element->getComponent<pg::MeshRenderer>() : nullptr;
             if (!r) continue;
@@ -121,12 +61,16 @@ void LevelDresser::dressGround() {
 
     pg::GameObject* slabs[3] = {slab1, slab2, slab3};
     for (const PlannedBuilding& b : plan->buildings) {
-        pg::GameObject* copy = copyUnder(themeBuildings(), b.templateIndex, slabs[b.slab]);
+        pg::GameObject* copy = copyUnder(themed().buildings, b.templateIndex, slabs[b.slab]);
         if (!copy) continue;
         copy->transform().rotate(kUp, b.angle, pg::Space::World);
         copy->transform().setLocalPosition(b.position);
         copy->transform().setLocalScale(b.scale);
     }
+
+    for (const ThemeTemplates& t : themes)
+        for (pg::GameObject* d : t.decorations)
+            if (d) d->setActive(&t == &themed());
 
     if (street) street->setActive(plan->cityStreet);
     if (streetWestern) streetWestern->setActive(plan->westernStreet);
@@ -141,10 +85,11 @@ void LevelDresser::dressGround() {
             if (p.angle) copy->transform().rotate(kUp, *p.angle, pg::Space::World);
         }
     };
-    place(plan->grass, japanGrass);
-    place(plan->trees, treeJapan);
-    place(plan->cars, themeCars());
-    place(plan->roadside, themeRoadside());
+    const ThemeTemplates& t = themed();
+    place(plan->grass, t.grass);
+    place(plan->trees, t.trees);
+    place(plan->cars, t.cars);
+    place(plan->roadside, t.roadside);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // overlays, the buildings along the street and the props. Templates, materials and scene
 // objects are the scene's; this behaviour only holds references, and what it creates
 // belongs to the scene.
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -25,23 +26,20 @@ class LevelDresser : public pg::BehaviourT<LevelDresser> {
     pg::GameObject* diamsEnd = nullptr;        // template
     // Ground pieces whose material slots 0..2 take the ground material.
     std::vector<pg::GameObject*> groundRendererElements;
-    // Ground materials per theme, in the catalogue's order (CITY and CHINA share the first).
-    std::vector<pg::MaterialPtr> groundMaterials;
-    std::vector<pg::MaterialPtr> groundMaterialsJapan;
-    std::vector<pg::MaterialPtr> groundMaterialsWestern;
-    std::vector<pg::MaterialPtr> groundMaterialsHightCity;
     pg::GameObject* street = nullptr;
     pg::GameObject* streetWestern = nullptr;
     pg::GameObject* slab1 = nullptr;  // also parents every prop
     pg::GameObject* slab2 = nullptr;
     pg::GameObject* slab3 = nullptr;
-    // Building templates per theme.
-    std::vector<pg::GameObject*> buildingCity, buildingHightCity, buildingJapan, buildingCityChina,
-        buildingWestern;
-    // Prop templates.
-    std::vector<pg::GameObject*> japanGrass, treeJapan, objJapan;
-    std::vector<pg::GameObject*> carsHightCity, objHightCity;
-    std::vector<pg::GameObject*> carsWESTERN, treeWestern;
+    // What each theme dresses with, by themeIndex, in the catalogue's orders. Themes may
+    // share templates.
+    struct ThemeTemplates {
+        std::vector<pg::MaterialPtr> grounds;  // take slots 0..2 of the ground pieces
+        std::vector<pg::GameObject*> buildings, cars, roadside, grass, trees;
+        // Scene objects shown on this theme's dressed levels only (they start inactive).
+        std::vector<pg::GameObject*> decorations;
+    };
+    std::array<ThemeTemplates, kThemeCount> themes;
     Theme theme = Theme::CITY;
 
     // Takes the plan's theme.
@@ -49,11 +47,9 @@ class LevelDresser : public pg::BehaviourT<LevelDresser> {
     // Sky, diamonds and, from level 2 on, the ground dressing.
     void start() override;
 
-    // The template lists the plan's indices refer to, for the plan's theme.
-    const std::vector<pg::MaterialPtr>& themeGroundMaterials() const;
-    const std::vector<pg::GameObject*>& themeBuildings() const;
-    const std::vector<pg::GameObject*>& themeCars() const;
-    const std::vector<pg::GameObject*>& themeRoadside() const;
+    ThemeTemplates& of(Theme t) { return themes[themeIndex(t)]; }
+    // The template lists the plan's indices refer to: the plan's theme's.
+    const ThemeTemplates& themed() const { return themes[themeIndex(theme)]; }
 
   private:
     void placeDiamonds();

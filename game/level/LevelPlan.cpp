@@ -101,37 +101,6 @@ void planDiamonds(LevelPlan& plan) {
     plan.endDiamond = Vec3(kStreetCentreX, layout::kDiamondHeight, layout::kEndDiamondZ);
 }
 
-const std::vector<BuildingPlacement>& buildingsOf(const LevelCatalogue& c, Theme theme) {
-    switch (theme) {
-        case Theme::JAPAN:
-            return c.japanBuildings;
-        case Theme::HIGHTCITY:
-            return c.hightCityBuildings;
-        case Theme::CHINA:
-            return c.chinaBuildings;
-        case Theme::WESTERN:
-            return c.westernBuildings;
-        case Theme::CITY:
-            break;
-    }
-    return c.cityBuildings;
-}
-
-int groundsOf(const LevelCatalogue& c, Theme theme) {
-    switch (theme) {
-        case Theme::JAPAN:
-            return c.japanGrounds;
-        case Theme::HIGHTCITY:
-            return c.hightCityGrounds;
-        case Theme::WESTERN:
-            return c.westernGrounds;
-        case Theme::CITY:
-        case Theme::CHINA:
-            break;
-    }
-    return c.cityGrounds;
-}
-
 bool isCityTheme(Theme t) {
     return t == Theme::HIGHTCITY || t == Theme::CITY || t == Theme::CHINA;
 }
@@ -161,28 +130,10 @@ void planBuildingRows(LevelPlan& plan, const std::vector<BuildingPlacement>& lis
 
 void planProps(LevelPlan& plan, const LevelCatalogue& c) {
     const Theme theme = plan.theme;
-    int grass = 0, trees = 0, cars = 0, roadside = 0;
-    switch (theme) {
-        case Theme::JAPAN:
-            grass = c.grassTufts;
-            trees = c.japanTrees;
-            roadside = c.japanProps;
-            plan.cityStreet = false;
-            break;
-        case Theme::HIGHTCITY:
-        case Theme::CITY:
-        case Theme::CHINA:
-            cars = c.cityCars;
-            roadside = c.cityProps;
-            plan.cityStreet = true;
-            break;
-        case Theme::WESTERN:
-            cars = c.westernCars;
-            roadside = c.westernProps;
-            plan.cityStreet = false;
-            plan.westernStreet = true;
-            break;
-    }
+    const ThemeCatalogue& kit = c.of(theme);
+    const int grass = kit.grassTufts, trees = kit.trees, cars = kit.cars, roadside = kit.roadside;
+    plan.cityStreet = isCityTheme(theme);
+    plan.westernStreet = theme == Theme::WESTERN;
     const bool western = theme == Theme::WESTERN;
 
     if (theme == Theme::JAPAN) {
@@ -239,8 +190,9 @@ void planDressing(LevelPlan& plan, const LevelCatalogue& c) {
     // The material is drawn after the building list is chosen and before any building
     // draw, so a level always gets the same ground and the same buildings.
     SharedRandom::reseed(seedAdd(plan.level, plan.theme == Theme::CHINA ? 15 : 5));
-    plan.groundMaterialIndex = drawIndex(static_cast<std::size_t>(groundsOf(c, plan.theme)));
-    planBuildingRows(plan, buildingsOf(c, plan.theme));
+    const ThemeCatalogue& kit = c.of(plan.theme);
+    plan.groundMaterialIndex = drawIndex(static_cast<std::size_t>(kit.grounds));
+    planBuildingRows(plan, kit.buildings);
     planProps(plan, c);
 }
 

@@ -8,6 +8,7 @@
 // The catalogue is what the draws choose from: the number of templates of each list and
 // the sizes that decide where the next piece goes. The game's own catalogue, and
 // `planLevel(level)` with it, are in game/scene/LevelCatalogue.h.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -27,6 +28,16 @@ struct BuildingPlacement {
     pg::Vec3 scale{1.0f};
 };
 
+// What one theme's draws choose from: the number of ground materials, where its
+// buildings stand, and the number of prop templates of each kind on slab 1 (grass tufts
+// and trees are drawn on JAPAN only). An empty list still takes its draws.
+struct ThemeCatalogue {
+    int grounds = 0;
+    std::vector<BuildingPlacement> buildings;
+    int cars = 0, roadside = 0;
+    int grassTufts = 0, trees = 0;
+};
+
 struct LevelCatalogue {
     PathPiece begin, end;
     std::vector<PathPiece> blocks;  // straight blocks, drawn twice
@@ -34,16 +45,10 @@ struct LevelCatalogue {
 
     std::vector<pg::Color> skyColours;
 
-    // Ground materials per theme (CITY and CHINA share the first list).
-    int cityGrounds = 0, japanGrounds = 0, westernGrounds = 0, hightCityGrounds = 0;
+    std::array<ThemeCatalogue, kThemeCount> themes;  // by themeIndex
+    ThemeCatalogue& of(Theme t) { return themes[themeIndex(t)]; }
+    const ThemeCatalogue& of(Theme t) const { return themes[themeIndex(t)]; }
 
-    std::vector<BuildingPlacement> cityBuildings, hightCityBuildings, japanBuildings,
-        chinaBuildings, westernBuildings;
-
-    // Templates of the props on slab 1.
-    int grassTufts = 0, japanTrees = 0, japanProps = 0;
-    int cityCars = 0, cityProps = 0;
-    int westernCars = 0, westernProps = 0;
     float grassSpreadX = 1.76f;  // JAPAN grass: sideways half-width on slab 1
     int grassCount = 30;
 

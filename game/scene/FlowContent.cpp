@@ -124,6 +124,11 @@ void buildFlowContent(SceneContext& ctx) {
             ->gameObject();
     links.tapBonus->setActive(false);
 
+    // Praise for a long streak: over the street ahead, clear of the hole and the HUD.
+    links.praiseText =
+        ui::text(s, "Praise", hud, Vec2(270, 690), Vec2(460, 70), "GREAT!", 54, pal::gold);
+    links.praiseText->gameObject()->setActive(false);
+
     links.bigLevelText = ui::text(s, "BigLevel", hud, Vec2(270, 700), Vec2(400, 80), "LEVEL 1", 56);
     links.carriedScoreText =
         ui::text(s, "CarriedScore", hud, Vec2(270, 640), Vec2(460, 40), "", 28, pal::gold);

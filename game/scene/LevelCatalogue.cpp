@@ -39,30 +39,16 @@ LevelCatalogue makeCatalogue() {
                     rgb(133, 226, 193), rgb(133, 213, 126), rgb(133, 177, 226), rgb(133, 154, 226),
                     rgb(105, 170, 250), rgb(105, 105, 250), rgb(250, 140, 105)};
 
-    const GroundLooks& grounds = groundLooks();
-    c.cityGrounds = static_cast<int>(grounds.city.size());
-    c.japanGrounds = static_cast<int>(grounds.japan.size());
-    c.westernGrounds = static_cast<int>(grounds.western.size());
-    c.hightCityGrounds = static_cast<int>(grounds.hightCity.size());
-
-    // Buildings: world footprints up to about 4.2, centred 5.6 to 6 from the centre line.
-    for (int i = 0; i < lm::kCityBuildings; ++i)
-        c.cityBuildings.push_back(placement(i == 3 ? 5.6f : 5.95f, i == 1 ? 1.05f : 1.0f));
-    for (int i = 0; i < lm::kHightCityBuildings; ++i)
-        c.hightCityBuildings.push_back(placement(5.95f, i == 2 ? 1.0f : 1.02f));
-    for (int i = 0; i < lm::kJapanBuildings; ++i)
-        c.japanBuildings.push_back(placement(i == 1 ? 5.6f : 5.9f, 1.0f));
-    for (int i = 0; i < lm::kChinaBuildings; ++i) c.chinaBuildings.push_back(placement(5.9f, 1.0f));
-    for (int i = 0; i < lm::kWesternBuildings; ++i)
-        c.westernBuildings.push_back(placement(5.8f, 1.0f));
-
-    c.grassTufts = lm::kGrassTufts;
-    c.japanTrees = lm::kJapanTrees;
-    c.japanProps = lm::kJapanProps;
-    c.cityCars = lm::kCityCars;
-    c.cityProps = lm::kCityProps;
-    c.westernCars = lm::kWesternCars;
-    c.westernProps = lm::kWesternProps;
+    for (std::size_t t = 0; t < themeKits().size(); ++t) {
+        const ThemeKit& kit = themeKits()[t];
+        ThemeCatalogue& theme = c.themes[t];
+        theme.grounds = static_cast<int>(kit.grounds.size());
+        for (int i = 0; i < kit.buildings; ++i) theme.buildings.push_back(kit.placement(i));
+        theme.cars = kit.props->cars;
+        theme.roadside = kit.props->roadside;
+        theme.grassTufts = kit.props->grassTufts;
+        theme.trees = kit.props->trees;
+    }
 
     c.sideOffset = tuning::kLeftAndRightMax;
     return c;
@@ -70,31 +56,102 @@ LevelCatalogue makeCatalogue() {
 
 }  // namespace
 
-const GroundLooks& groundLooks() {
-    static const GroundLooks looks{
-        {
-            {"CityConcreteTiles", rgb(190, 190, 186), 1.0f, rgb(168, 168, 164)},
-            {"CityRedPavers", rgb(172, 94, 74), 2.0f, rgb(150, 78, 62)},
-            {"CityLawn", rgb(112, 172, 84)},
-            {"CitySandstone", rgb(214, 196, 160), 1.5f, rgb(196, 178, 142)},
-        },
-        {
-            {"JapanMoss", rgb(96, 150, 82)},
-            {"JapanRakedGravel", rgb(208, 203, 188), 3.0f, rgb(188, 183, 168)},
-            {"JapanStoneSlabs", rgb(152, 152, 146), 0.8f, rgb(132, 132, 126)},
-        },
-        {
-            {"WesternSand", rgb(224, 192, 138)},
-            {"WesternRedEarth", rgb(192, 112, 72), 2.5f, rgb(176, 100, 64)},
-            {"WesternDust", rgb(202, 176, 140), 2.0f, rgb(186, 160, 126)},
-        },
-        {
-            {"HightSlate", rgb(84, 90, 100), 1.0f, rgb(68, 73, 84)},
-            {"HightMarble", rgb(230, 230, 236), 1.2f, rgb(208, 210, 220)},
-            {"HightBlueTiles", rgb(122, 142, 172), 1.0f, rgb(102, 122, 152)},
-        },
-    };
-    return looks;
+const std::array<ThemeKit, kThemeCount>& themeKits() {
+    // Buildings: world footprints up to about 4.2, centred 5.6 to 6 from the centre line.
+    static const PropSet japanProps{.roadsideName = "ObjJapan",
+                                    .roadside = lm::kJapanProps,
+                                    .roadsideProp = lm::japanProp,
+                                    .grassName = "GrassJapan",
+                                    .grassTufts = lm::kGrassTufts,
+                                    .grass = lm::grassTuft,
+                                    .treeName = "TreeJapan",
+                                    .trees = lm::kJapanTrees,
+                                    .tree = lm::japanTree,
+                                    .treeScale = 0.15f};
+    static const PropSet cityProps{.carName = "CarCity",
+                                   .cars = lm::kCityCars,
+                                   .car = lm::cityCar,
+                                   .carScale = 0.27f,
+                                   .roadsideName = "ObjCity",
+                                   .roadside = lm::kCityProps,
+                                   .roadsideProp = lm::cityProp};
+    static const PropSet westernProps{.carName = "CarWestern",
+                                      .cars = lm::kWesternCars,
+                                      .car = lm::westernCar,
+                                      .carScale = 0.2f,
+                                      .roadsideName = "TreeWestern",
+                                      .roadside = lm::kWesternProps,
+                                      .roadsideProp = lm::westernProp};
+    static const PropSet chinaProps{.carName = "CarChina",
+                                    .cars = lm::kChinaCars,
+                                    .car = lm::chinaCar,
+                                    .carScale = 0.27f,
+                                    .roadsideName = "ObjChina",
+                                    .roadside = lm::kChinaProps,
+                                    .roadsideProp = lm::chinaProp};
+    static const std::array<ThemeKit, kThemeCount> kits = [] {
+        std::array<ThemeKit, kThemeCount> k;
+        k[themeIndex(Theme::JAPAN)] = {
+            "Japan",
+            {
+                {"JapanMoss", rgb(96, 150, 82)},
+                {"JapanRakedGravel", rgb(208, 203, 188), 3.0f, rgb(188, 183, 168)},
+                {"JapanStoneSlabs", rgb(152, 152, 146), 0.8f, rgb(132, 132, 126)},
+            },
+            lm::kJapanBuildings,
+            lm::japanBuilding,
+            [](int i) { return placement(i == 1 ? 5.6f : 5.9f, 1.0f); },
+            &japanProps};
+        k[themeIndex(Theme::HIGHTCITY)] = {
+            "HightCity",
+            {
+                {"HightSlate", rgb(84, 90, 100), 1.0f, rgb(68, 73, 84)},
+                {"HightMarble", rgb(230, 230, 236), 1.2f, rgb(208, 210, 220)},
+                {"HightBlueTiles", rgb(122, 142, 172), 1.0f, rgb(102, 122, 152)},
+            },
+            lm::kHightCityBuildings,
+            lm::hightCityBuilding,
+            [](int i) { return placement(5.95f, i == 2 ? 1.0f : 1.02f); },
+            &cityProps};
+        k[themeIndex(Theme::CITY)] = {
+            "City",
+            {
+                {"CityConcreteTiles", rgb(190, 190, 186), 1.0f, rgb(168, 168, 164)},
+                {"CityRedPavers", rgb(172, 94, 74), 2.0f, rgb(150, 78, 62)},
+                {"CityLawn", rgb(112, 172, 84)},
+                {"CitySandstone", rgb(214, 196, 160), 1.5f, rgb(196, 178, 142)},
+            },
+            lm::kCityBuildings,
+            lm::cityBuilding,
+            [](int i) { return placement(i == 3 ? 5.6f : 5.95f, i == 1 ? 1.05f : 1.0f); },
+            &cityProps};
+        // Red and gold pavings: no lawn, so the theme never reads as a green suburb.
+        k[themeIndex(Theme::CHINA)] = {
+            "China",
+            {
+                {"ChinaRedPavers", rgb(170, 64, 52), 1.5f, rgb(146, 50, 42)},
+                {"ChinaGreyBrick", rgb(152, 146, 140), 2.0f, rgb(170, 70, 56)},
+                {"ChinaTerracotta", rgb(196, 110, 72), 1.0f, rgb(174, 92, 60)},
+                {"ChinaGoldStone", rgb(214, 180, 112), 1.5f, rgb(190, 150, 84)},
+            },
+            lm::kChinaBuildings,
+            lm::chinaBuilding,
+            [](int) { return placement(5.9f, 1.0f); },
+            &chinaProps};
+        k[themeIndex(Theme::WESTERN)] = {
+            "Western",
+            {
+                {"WesternSand", rgb(224, 192, 138)},
+                {"WesternRedEarth", rgb(192, 112, 72), 2.5f, rgb(176, 100, 64)},
+                {"WesternDust", rgb(202, 176, 140), 2.0f, rgb(186, 160, 126)},
+            },
+            lm::kWesternBuildings,
+            lm::westernBuilding,
+            [](int) { return placement(5.8f, 1.0f); },
+            &westernProps};
+        return k;
+    }();
+    return kits;
 }
 
 const LevelCatalogue& levelCatalogue() {

@@ -9,6 +9,7 @@
 //   the street overlay (half-width 2.5) always lies on the pieces;
 //   slabs at z = 88, 52, 16, scaled 2.2: their building rows stand 8 to 22 units behind
 //   each origin, and the props of slab 1 reach from z = 110 back to z = -2.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -132,51 +133,49 @@ void buildPath(SceneContext& ctx, const Looks& looks) {
 void buildThemes(SceneContext& ctx, LevelDresser* m, const Looks& looks) {
     pg::Scene& s = ctx.scene;
 
-    // Ground materials, each list with its own look.
-    const GroundLooks& grounds = groundLooks();
-    m->groundMaterials = groundMaterials(grounds.city);
-    m->groundMaterialsJapan = groundMaterials(grounds.japan);
-    m->groundMaterialsWestern = groundMaterials(grounds.western);
-    m->groundMaterialsHightCity = groundMaterials(grounds.hightCity);
+    // Buildings first, then the prop sets, each set made once whichever themes stand it;
+    // the order the templates are made in is the scene's, kept as it has always been.
+    const Theme buildingOrder[kThemeCount] = {Theme::CITY, Theme::HIGHTCITY, Theme::JAPAN,
+                                              Theme::CHINA, Theme::WESTERN};
+    for (Theme theme : buildingOrder) {
+        const ThemeKit& kit = themeKits()[themeIndex(theme)];
+        LevelDresser::ThemeTemplates& t = m->of(theme);
+        t.grounds = groundMaterials(kit.grounds);
+        // The plan places them by the catalogue's placements.
+        for (int i = 0; i < kit.buildings; ++i)
+            t.buildings.push_back(buildingTemplate(s, "Building" + kit.name + std::to_string(i),
+                                                   kit.building(i), looks.buildings));
+    }
 
-    // Buildings: the plan places them by the catalogue's placements.
-    for (int i = 0; i < lm::kCityBuildings; ++i)
-        m->buildingCity.push_back(buildingTemplate(s, "BuildingCity" + std::to_string(i),
-                                                   lm::cityBuilding(i), looks.buildings));
-    for (int i = 0; i < lm::kHightCityBuildings; ++i)
-        m->buildingHightCity.push_back(buildingTemplate(s, "BuildingHightCity" + std::to_string(i),
-                                                        lm::hightCityBuilding(i), looks.buildings));
-    for (int i = 0; i < lm::kJapanBuildings; ++i)
-        m->buildingJapan.push_back(buildingTemplate(s, "BuildingJapan" + std::to_string(i),
-                                                    lm::japanBuilding(i), looks.buildings));
-    for (int i = 0; i < lm::kChinaBuildings; ++i)
-        m->buildingCityChina.push_back(buildingTemplate(s, "BuildingChina" + std::to_string(i),
-                                                        lm::chinaBuilding(i), looks.buildings));
-    for (int i = 0; i < lm::kWesternBuildings; ++i)
-        m->buildingWestern.push_back(buildingTemplate(s, "BuildingWestern" + std::to_string(i),
-                                                      lm::westernBuilding(i), looks.buildings));
-
-    for (int i = 0; i < lm::kGrassTufts; ++i)
-        m->japanGrass.push_back(
-            slabTemplate(s, "GrassJapan" + std::to_string(i), lm::grassTuft(i), looks.props));
-    for (int i = 0; i < lm::kJapanTrees; ++i)
-        m->treeJapan.push_back(scaledTemplate(s, "TreeJapan" + std::to_string(i), lm::japanTree(i),
-                                              looks.props, 0.15f));
-    for (int i = 0; i < lm::kJapanProps; ++i)
-        m->objJapan.push_back(
-            slabTemplate(s, "ObjJapan" + std::to_string(i), lm::japanProp(i), looks.props));
-    for (int i = 0; i < lm::kCityCars; ++i)
-        m->carsHightCity.push_back(
-            scaledTemplate(s, "CarCity" + std::to_string(i), lm::cityCar(i), looks.props, 0.27f));
-    for (int i = 0; i < lm::kCityProps; ++i)
-        m->objHightCity.push_back(
-            slabTemplate(s, "ObjCity" + std::to_string(i), lm::cityProp(i), looks.props));
-    for (int i = 0; i < lm::kWesternCars; ++i)
-        m->carsWESTERN.push_back(scaledTemplate(s, "CarWestern" + std::to_string(i),
-                                                lm::westernCar(i), looks.props, 0.2f));
-    for (int i = 0; i < lm::kWesternProps; ++i)
-        m->treeWestern.push_back(
-            slabTemplate(s, "TreeWestern" + std::to_string(i), lm::westernProp(i), looks.props));
+    std::map<const PropSet*, LevelDresser::ThemeTemplates> propTemplates;
+    auto makeProps = [&](const PropSet& p) {
+        LevelDresser::ThemeTemplates t;
+        for (int i = 0; i < p.grassTufts; ++i)
+            t.grass.push_back(
+                slabTemplate(s, p.grassName + std::to_string(i), p.grass(i), looks.props));
+        for (int i = 0; i < p.trees; ++i)
+            t.trees.push_back(scaledTemplate(s, p.treeName + std::to_string(i), p.tree(i),
+                                             looks.props, p.treeScale));
+        for (int i = 0; i < p.cars; ++i)
+            t.cars.push_back(scaledTemplate(s, p.carName + std::to_string(i), p.car(i), looks.props,
+                                            p.carScale));
+        for (int i = 0; i < p.roadside; ++i)
+            t.roadside.push_back(slabTemplate(s, p.roadsideName + std::to_string(i),
+                                              p.roadsideProp(i), looks.props));
+        return t;
+    };
+    const Theme propOrder[kThemeCount] = {Theme::JAPAN, Theme::CITY, Theme::WESTERN,
+                                          Theme::HIGHTCITY, Theme::CHINA};
+    for (Theme theme : propOrder) {
+        const PropSet* set = themeKits()[themeIndex(theme)].props;
+        auto made = propTemplates.find(set);
+        if (made == propTemplates.end()) made = propTemplates.emplace(set, makeProps(*set)).first;
+        LevelDresser::ThemeTemplates& t = m->of(theme);
+        t.cars = made->second.cars;
+        t.roadside = made->second.roadside;
+        t.grass = made->second.grass;
+        t.trees = made->second.trees;
+    }
 }
 
 void buildGroundAndStreet(SceneContext& ctx, LevelDresser* m) {
@@ -220,6 +219,21 @@ void buildGroundAndStreet(SceneContext& ctx, LevelDresser* m) {
     groundRenderer(western, lm::streetWestern(kStreetFromZ, kStreetToZ), {overlayLook});
     western->setActive(false);
     m->streetWestern = western;
+
+    // Strings of lanterns along the CHINA street, one object per stretch, so that only a
+    // stretch in front of the hole fades.
+    pg::GameObject* lanterns = s.createObject("StreetChina", world);
+    lanterns->transform().setPosition(Vec3(kCentreX, 0.0f, 0.0f));
+    const float stretch = 6.0f;
+    const lm::MeshPtr row = lm::chinaLanternRow(stretch);
+    const auto look = models::material("ChinaLanterns", pg::Color(1.0f));
+    for (float z = kStreetFromZ; z < kStreetToZ; z += stretch) {
+        pg::GameObject* one = s.createObject("LanternRow", &lanterns->transform());
+        one->transform().setLocalPosition(Vec3(0.0f, 0.0f, z));
+        models::attach(one, row, look);
+    }
+    lanterns->setActive(false);
+    m->of(Theme::CHINA).decorations.push_back(lanterns);
 }
 
 void buildDiamonds(SceneContext& ctx, LevelDresser* m, const Looks& looks) {

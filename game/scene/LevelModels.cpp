@@ -205,17 +205,18 @@ MeshPtr pathTurn(int variant, float length, float shift) {
     tiles(b, -hw + 0.3f, hw - 0.3f, 0.0f, length, 0.005f, 1.0f, scaled(kPaving, 0.97f),
           scaled(kPaving2, 0.97f), kGrout, 200u + variant, perZ);
     kerbs(b, 0.0f, length, hw, shift);
-    // A painted arrow shows which way the street bends.
+    // A painted arrow shows which way the paving bends. It lies on the tiles and below
+    // the asphalt (0.012) and the dirt track that the city and western streets lay over the
+    // piece: those overlays run straight, and an arrow poking through them reads as the
+    // centre line forking where the street does not.
     float mid = length * 0.5f, sx = perZ * mid;
     float dir = shift >= 0.0f ? 1.0f : -1.0f;
     Color paint = rgb(255, 255, 255);
-    b.box(Vec3(sx, 0.012f, mid - 0.8f), Vec3(0.22f, 0.01f, 1.6f), paint);
-    b.box(Vec3(sx + dir * 0.3f, 0.012f, mid + 0.45f), Vec3(0.22f, 0.01f, 1.0f), paint,
-          rotY(dir * 40.0f));
-    b.box(Vec3(sx + dir * 0.05f, 0.012f, mid + 0.7f), Vec3(0.22f, 0.01f, 0.7f), paint,
-          rotY(-dir * 45.0f));
-    b.box(Vec3(sx + dir * 0.55f, 0.012f, mid + 0.7f), Vec3(0.22f, 0.01f, 0.7f), paint,
-          rotY(dir * 45.0f));
+    const float y = 0.0085f, t = 0.003f;
+    b.box(Vec3(sx, y, mid - 0.8f), Vec3(0.22f, t, 1.6f), paint);
+    b.box(Vec3(sx + dir * 0.3f, y, mid + 0.45f), Vec3(0.22f, t, 1.0f), paint, rotY(dir * 40.0f));
+    b.box(Vec3(sx + dir * 0.05f, y, mid + 0.7f), Vec3(0.22f, t, 0.7f), paint, rotY(-dir * 45.0f));
+    b.box(Vec3(sx + dir * 0.55f, y, mid + 0.7f), Vec3(0.22f, t, 0.7f), paint, rotY(dir * 45.0f));
     return b.build();
 }
 
@@ -555,67 +556,255 @@ MeshPtr japanBuilding(int v) {
     return b.build();
 }
 
+namespace {
+
+const Color kChinaRed = rgb(190, 32, 30), kChinaGold = rgb(240, 190, 50),
+            kLanternRed = rgb(240, 44, 36), kGlazedGreen = rgb(46, 104, 78),
+            kDarkTile = rgb(58, 56, 66);
+
+// A hip roof with upswept eaves: a wide eave board, layers narrowing towards a ridge, and
+// at each corner a tip that sweeps up and out, the line that says China from afar.
+void upsweptRoof(MeshBuilder& b, Vec3 base, float w, float d, float eave, Color c, int layers = 3) {
+    const Color under = scaled(c, 0.7f);
+    b.box(base + Vec3(0, 0.07f, 0), Vec3(w + 2.0f * eave, 0.14f, d + 2.0f * eave), under);
+    const float layerH = 0.24f;
+    for (int k = 0; k < layers; ++k) {
+        const float kk = static_cast<float>(k);
+        const float t = (kk + 1.0f) / (static_cast<float>(layers) + 1.0f);
+        b.box(base + Vec3(0, 0.14f + layerH * (kk + 0.5f), 0),
+              Vec3((w + 2.0f * eave) * (1.0f - 0.75f * t), layerH,
+                   (d + 2.0f * eave) * (1.0f - 0.8f * t)),
+              k % 2 ? scaled(c, 0.9f) : c);
+    }
+    const float top = 0.14f + layerH * static_cast<float>(layers);
+    b.box(base + Vec3(0, top + 0.06f, 0), Vec3(w * 0.55f, 0.12f, 0.14f), scaled(c, 0.8f));
+    for (float s : {-1.0f, 1.0f})
+        b.box(base + Vec3(s * w * 0.28f, top + 0.16f, 0), Vec3(0.12f, 0.22f, 0.16f), kChinaGold,
+              rotZ(s * -20.0f));
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-1.0f, 1.0f}) {
+            const float yaw = glm::degrees(std::atan2(-z, x));
+            const Vec3 corner(x * (w * 0.5f + eave), 0.14f, z * (d * 0.5f + eave));
+            b.box(base + corner + Vec3(x * 0.05f, 0.1f, z * 0.05f), Vec3(0.7f, 0.1f, 0.22f), c,
+                  rotY(yaw) * rotZ(28.0f));
+        }
+}
+
+// A round red paper lantern hanging from `top`, with gold caps and a tassel.
+void lantern(MeshBuilder& b, Vec3 top, float r) {
+    b.cylinder(top - Vec3(0, 0.12f, 0), 0.012f, 0.12f, 4, rgb(40, 30, 24));
+    const Vec3 c = top - Vec3(0, 0.12f + r, 0);
+    b.sphere(c, r, 5, 8, kLanternRed);
+    b.cylinder(c + Vec3(0, r * 0.8f, 0), r * 0.55f, r * 0.25f, 8, kChinaGold);
+    b.cylinder(c - Vec3(0, r * 1.05f, 0), r * 0.55f, r * 0.25f, 8, kChinaGold);
+    b.box(c - Vec3(0, r * 1.45f, 0), Vec3(0.03f, r * 0.8f, 0.03f), kChinaGold);
+}
+
+}  // namespace
+
 MeshPtr chinaBuilding(int v) {
     MeshBuilder b("building-china-" + std::to_string(v));
-    Color red = rgb(182, 40, 35), gold = rgb(232, 182, 52), green = rgb(60, 130, 90);
-    auto upturnedRoof = [&](Vec3 base, float w, float d, float eave, Color c) {
-        steppedRoof(b, base, w, d, eave, 4, 0.2f, 0.9f, c);
-        for (float x : {-1.0f, 1.0f})
-            for (float z : {-1.0f, 1.0f})
-                b.box(
-                    base + Vec3(x * (w * 0.5f + eave - 0.1f), 0.22f, z * (d * 0.5f + eave - 0.1f)),
-                    Vec3(0.22f, 0.12f, 0.5f), c, rotY(x * z * 45.0f) * rotX(-25.0f));
-        b.box(base + Vec3(0, 0.85f, 0), Vec3(w * 0.6f, 0.14f, 0.2f), scaled(c, 0.8f));
-    };
+    const Color red = kChinaRed, gold = kChinaGold;
     switch (v % kChinaBuildings) {
-        case 0: {  // red hall with a golden roof and lanterns
-            b.box(Vec3(0, 0.15f, 0), Vec3(4.0f, 0.3f, 3.8f), rgb(200, 195, 185));
-            b.box(Vec3(0, 1.55f, 0), Vec3(3.4f, 2.5f, 3.2f), red);
-            for (float x : {-1.7f, -0.6f, 0.6f, 1.7f})
-                for (float z : {-1.6f, 1.6f})
-                    b.cylinder(Vec3(x, 0.3f, z), 0.1f, 2.5f, 8, rgb(150, 25, 25));
-            windowGrid(b, Vec3(0), 1.7f, 1.6f, 0.5f, 1, 1.6f, 3, 3, Vec2(0.6f, 1.0f),
-                       rgb(60, 140, 110), rgb(250, 210, 90), 31u);
-            upturnedRoof(Vec3(0, 2.8f, 0), 3.4f, 3.2f, 0.5f, gold);
-            for (float x : {-1.8f, 1.8f})
-                for (float z : {-1.8f, 1.8f}) {
-                    b.cylinder(Vec3(x, 2.35f, z), 0.02f, 0.35f, 4, rgb(40, 30, 20));
-                    b.sphere(Vec3(x, 2.2f, z), 0.18f, 4, 7, rgb(240, 50, 40));
-                }
+        case 0: {  // red hall on a stone terrace, golden roof, lanterns under the eaves
+            b.box(Vec3(0, 0.15f, 0), Vec3(4.0f, 0.3f, 3.8f), rgb(205, 198, 186));
+            b.box(Vec3(0, 1.55f, 0), Vec3(3.2f, 2.5f, 3.0f), red);
+            for (float x : {-1.6f, -0.55f, 0.55f, 1.6f})
+                for (float z : {-1.5f, 1.5f})
+                    b.cylinder(Vec3(x, 0.3f, z), 0.1f, 2.5f, 8, rgb(150, 22, 22));
+            windowGrid(b, Vec3(0), 1.6f, 1.5f, 0.5f, 1, 1.6f, 3, 3, Vec2(0.6f, 1.0f),
+                       rgb(50, 120, 96), rgb(250, 210, 90), 31u);
+            b.box(Vec3(0, 2.62f, 0), Vec3(3.3f, 0.25f, 3.1f), gold);
+            upsweptRoof(b, Vec3(0, 2.75f, 0), 3.2f, 3.0f, 0.4f, gold);
+            for (float x : {-1.3f, 1.3f})
+                for (float z : {-1.7f, 1.7f}) lantern(b, Vec3(x, 2.75f, z), 0.2f);
             break;
         }
-        case 1: {  // octagonal pagoda
+        case 1: {  // five-storey pagoda, red walls and green glazed eaves
             for (int k = 0; k < 5; ++k) {
-                float kk = static_cast<float>(k), r = 1.5f - 0.18f * kk, y = 1.6f * kk;
-                b.cylinder(Vec3(0, y, 0), r, 1.3f, 8, k % 2 ? rgb(235, 220, 190) : red);
-                b.cylinder(Vec3(0, y + 1.3f, 0), r + 0.55f, 0.3f, 8, green, r * 0.8f);
+                const float kk = static_cast<float>(k), w = 2.4f - 0.3f * kk, y = 1.35f * kk;
+                b.box(Vec3(0, y + 0.55f, 0), Vec3(w, 1.1f, w), k == 0 ? rgb(235, 222, 196) : red);
+                for (float s : {-1.0f, 1.0f})
+                    b.box(Vec3(0, y + 0.6f, s * (w * 0.5f + 0.02f)), Vec3(0.4f, 0.6f, 0.04f), gold);
+                upsweptRoof(b, Vec3(0, y + 1.1f, 0), w, w, 0.45f - 0.04f * kk, kGlazedGreen, 1);
             }
-            b.cone(Vec3(0, 8.0f, 0), 0.5f, 1.4f, 8, gold);
+            b.cylinder(Vec3(0, 6.9f, 0), 0.06f, 1.6f, 6, gold);
+            for (int i = 0; i < 4; ++i)
+                b.cylinder(Vec3(0, 7.1f + 0.25f * i, 0), 0.16f - 0.02f * i, 0.06f, 8, gold);
+            b.sphere(Vec3(0, 8.6f, 0), 0.14f, 3, 6, gold);
             break;
         }
-        case 2: {  // walled courtyard house
-            Color wall = rgb(175, 170, 165);
-            b.box(Vec3(0, 1.4f, 0), Vec3(3.9f, 2.8f, 3.0f), wall);
-            b.box(Vec3(0, 0.9f, -1.52f), Vec3(1.0f, 1.8f, 0.06f), red);
-            b.sphere(Vec3(0.3f, 0.9f, -1.56f), 0.06f, 3, 5, gold);
-            windowGrid(b, Vec3(0), 1.95f, 1.5f, 1.6f, 1, 1.0f, 3, 2, Vec2(0.5f, 0.5f),
-                       rgb(90, 60, 50), rgb(250, 200, 90), 32u);
-            upturnedRoof(Vec3(0, 2.8f, 0), 3.9f, 3.0f, 0.35f, green);
-            for (float x : {-1.2f, 1.2f}) b.sphere(Vec3(x, 3.8f, 0), 0.15f, 3, 6, gold);
+        case 2: {  // courtyard house: grey wall, red gate under its own little roof
+            const Color wall = rgb(168, 162, 156);
+            b.box(Vec3(0, 1.3f, 0), Vec3(3.9f, 2.6f, 3.2f), wall);
+            b.box(Vec3(0, 2.62f, 0), Vec3(4.0f, 0.12f, 3.3f), rgb(120, 40, 34));
+            upsweptRoof(b, Vec3(0, 2.65f, 0), 3.9f, 3.2f, 0.3f, kDarkTile);
+            b.box(Vec3(0, 1.0f, -1.62f), Vec3(1.3f, 2.0f, 0.06f), red);
+            for (float x : {-0.3f, 0.3f})
+                for (int i = 0; i < 3; ++i)
+                    b.sphere(Vec3(x, 0.6f + 0.4f * i, -1.66f), 0.05f, 3, 5, gold);
+            for (float x : {-0.8f, 0.8f})
+                b.box(Vec3(x, 1.1f, -1.7f), Vec3(0.14f, 2.2f, 0.14f), red);
+            upsweptRoof(b, Vec3(0, 2.2f, -1.75f), 1.6f, 0.3f, 0.2f, kGlazedGreen, 1);
+            for (float x : {-0.8f, 0.8f}) lantern(b, Vec3(x, 2.15f, -1.95f), 0.16f);
+            windowGrid(b, Vec3(0), 1.95f, 1.6f, 1.5f, 1, 0.9f, 3, 2, Vec2(0.45f, 0.45f),
+                       rgb(90, 40, 34), rgb(250, 200, 90), 32u, true);
             break;
         }
-        default: {  // shophouse with signboards
-            b.box(Vec3(0, 2.5f, 0), Vec3(3.6f, 5.0f, 3.6f), rgb(238, 232, 220));
-            windowGrid(b, Vec3(0), 1.8f, 1.8f, 1.2f, 3, 1.2f, 2, 2, Vec2(0.7f, 0.7f),
-                       rgb(110, 150, 170), rgb(255, 220, 120), 33u);
+        case 3: {  // shophouse: red and gold front, hanging signboards, lanterns
+            b.box(Vec3(0, 2.3f, 0), Vec3(3.6f, 4.6f, 3.6f), rgb(236, 226, 206));
+            b.box(Vec3(0, 0.75f, 0), Vec3(3.7f, 1.5f, 3.7f), red);
+            b.box(Vec3(0, 1.58f, 0), Vec3(3.8f, 0.16f, 3.8f), gold);
+            windowGrid(b, Vec3(0), 1.8f, 1.8f, 1.7f, 2, 1.3f, 3, 3, Vec2(0.6f, 0.75f),
+                       rgb(120, 40, 34), rgb(255, 214, 110), 33u);
             for (float s : {-1.0f, 1.0f}) {
-                b.box(Vec3(s * 0.9f, 2.8f, -1.9f), Vec3(0.35f, 2.4f, 0.12f), red);
-                b.box(Vec3(s * 0.9f, 2.8f, -1.97f), Vec3(0.2f, 2.0f, 0.04f), gold);
-                b.box(Vec3(1.9f, 2.5f, s * 0.9f), Vec3(0.12f, 2.0f, 0.35f), red);
+                b.box(Vec3(s * 1.3f, 2.7f, -1.9f), Vec3(0.36f, 2.0f, 0.1f), red);
+                b.box(Vec3(s * 1.3f, 2.7f, -1.96f), Vec3(0.22f, 1.7f, 0.04f), gold);
+                b.box(Vec3(1.9f, 2.7f, s * 1.3f), Vec3(0.1f, 2.0f, 0.36f), red);
+                b.box(Vec3(-1.9f, 2.7f, s * 1.3f), Vec3(0.1f, 2.0f, 0.36f), red);
             }
-            b.box(Vec3(0, 0.7f, 0), Vec3(3.7f, 1.4f, 3.7f), rgb(200, 60, 50));
-            upturnedRoof(Vec3(0, 5.0f, 0), 3.6f, 3.6f, 0.3f, rgb(60, 100, 160));
+            upsweptRoof(b, Vec3(0, 4.6f, 0), 3.6f, 3.6f, 0.3f, kDarkTile);
+            for (float x : {-0.6f, 0.6f}) lantern(b, Vec3(x, 1.55f, -2.0f), 0.18f);
+            for (float z : {-0.6f, 0.6f}) lantern(b, Vec3(2.0f, 1.55f, z), 0.18f);
             break;
+        }
+        default: {  // paifang gate: four red posts, a golden plaque, stacked upswept roofs
+            const Color stone = rgb(190, 184, 174);
+            for (float x : {-1.7f, -0.6f, 0.6f, 1.7f}) {
+                b.box(Vec3(x, 0.2f, 0), Vec3(0.5f, 0.4f, 0.6f), stone);
+                b.cylinder(Vec3(x, 0.4f, 0), 0.14f, x * x > 1.0f ? 2.4f : 3.0f, 8, red);
+            }
+            for (float s : {-1.0f, 1.0f}) {
+                b.box(Vec3(s * 1.15f, 2.6f, 0), Vec3(1.3f, 0.22f, 0.3f), red);
+                b.box(Vec3(s * 1.15f, 2.85f, 0), Vec3(1.2f, 0.3f, 0.22f), kGlazedGreen);
+                upsweptRoof(b, Vec3(s * 1.15f, 3.0f, 0), 1.2f, 0.25f, 0.2f, kDarkTile, 1);
+            }
+            b.box(Vec3(0, 3.15f, 0), Vec3(1.5f, 0.25f, 0.3f), red);
+            b.box(Vec3(0, 3.5f, 0), Vec3(1.1f, 0.5f, 0.26f), gold);
+            b.box(Vec3(0, 3.5f, 0), Vec3(0.8f, 0.3f, 0.3f), red);
+            upsweptRoof(b, Vec3(0, 3.75f, 0), 1.4f, 0.3f, 0.28f, kDarkTile, 2);
+            for (float x : {-1.15f, 1.15f}) lantern(b, Vec3(x, 2.5f, 0), 0.2f);
+            break;
+        }
+    }
+    return b.build();
+}
+
+MeshPtr chinaCar(int v) {
+    MeshBuilder b("car-china-" + std::to_string(v));
+    const Color tyre = rgb(30, 30, 34), hub = rgb(200, 190, 170), wood = rgb(120, 70, 40);
+    switch (v % kChinaCars) {
+        case 0: {  // rickshaw: two tall wheels, a red seat under a hood, long shafts ahead
+            b.box(Vec3(0, 0.62f, -0.2f), Vec3(0.8f, 0.14f, 0.7f), kChinaRed);
+            b.box(Vec3(0, 0.9f, -0.5f), Vec3(0.8f, 0.5f, 0.1f), kChinaRed, rotX(-12));
+            b.box(Vec3(0, 1.3f, -0.4f), Vec3(0.86f, 0.06f, 0.7f), rgb(40, 36, 40), rotX(-20));
+            b.box(Vec3(0, 1.1f, -0.72f), Vec3(0.86f, 0.45f, 0.05f), rgb(40, 36, 40));
+            for (float s : {-1.0f, 1.0f}) {
+                wheelX(b, Vec3(s * 0.46f, 0.45f, -0.2f), 0.45f, 0.06f, wood, kChinaGold);
+                b.box(Vec3(s * 0.35f, 0.55f, 0.6f), Vec3(0.05f, 0.05f, 1.4f), wood, rotX(8));
+            }
+            b.box(Vec3(0, 0.48f, 1.25f), Vec3(0.75f, 0.05f, 0.05f), wood);
+            break;
+        }
+        case 1: {  // delivery tricycle with a crate of red lanterns
+            b.box(Vec3(0, 0.55f, -0.3f), Vec3(0.8f, 0.1f, 0.8f), wood);
+            b.box(Vec3(0, 0.8f, -0.3f), Vec3(0.8f, 0.4f, 0.8f), rgb(160, 110, 60));
+            for (float x : {-0.2f, 0.2f}) b.sphere(Vec3(x, 1.1f, -0.3f), 0.17f, 4, 7, kLanternRed);
+            b.box(Vec3(0, 0.6f, 0.35f), Vec3(0.06f, 0.06f, 0.7f), rgb(50, 110, 90));
+            b.box(Vec3(0, 0.85f, 0.55f), Vec3(0.22f, 0.06f, 0.25f), rgb(30, 30, 30));
+            b.box(Vec3(0, 1.05f, 0.75f), Vec3(0.5f, 0.04f, 0.04f), rgb(50, 110, 90));
+            for (float s : {-1.0f, 1.0f})
+                wheelX(b, Vec3(s * 0.42f, 0.25f, -0.3f), 0.25f, 0.07f, tyre, hub);
+            wheelX(b, Vec3(0, 0.25f, 0.8f), 0.25f, 0.07f, tyre, hub);
+            break;
+        }
+        default: {  // red taxi with a gold band
+            b.box(Vec3(0, 0.36f, 0), Vec3(0.8f, 0.36f, 1.75f), kChinaRed);
+            b.box(Vec3(0, 0.7f, -0.05f), Vec3(0.72f, 0.34f, 0.9f), kChinaRed);
+            b.box(Vec3(0, 0.7f, -0.05f), Vec3(0.74f, 0.24f, 0.72f), rgb(60, 80, 100));
+            b.box(Vec3(0, 0.44f, 0), Vec3(0.82f, 0.07f, 1.6f), kChinaGold);
+            b.box(Vec3(0, 0.92f, -0.05f), Vec3(0.3f, 0.12f, 0.16f), kChinaGold);
+            for (float s : {-1.0f, 1.0f})
+                for (float z : {0.52f, -0.52f})
+                    wheelX(b, Vec3(s * 0.38f, 0.19f, z), 0.19f, 0.14f, tyre, rgb(190, 190, 195));
+            break;
+        }
+    }
+    return b.build();
+}
+
+MeshPtr chinaProp(int v) {
+    MeshBuilder b("prop-china-" + std::to_string(v));
+    const Color stone = rgb(176, 172, 164), bronze = rgb(150, 110, 60);
+    switch (v % kChinaProps) {
+        case 0:  // red post with an arm and two lanterns
+            b.box(Vec3(0, 0.1f, 0), Vec3(0.3f, 0.2f, 0.3f), stone);
+            b.cylinder(Vec3(0, 0.2f, 0), 0.06f, 2.4f, 8, kChinaRed);
+            b.box(Vec3(0, 2.5f, 0), Vec3(1.1f, 0.07f, 0.07f), kChinaRed);
+            for (float s : {-1.0f, 1.0f}) {
+                b.box(Vec3(s * 0.55f, 2.55f, 0), Vec3(0.12f, 0.08f, 0.1f), kChinaGold,
+                      rotZ(s * -25.0f));
+                lantern(b, Vec3(s * 0.45f, 2.47f, 0), 0.2f);
+            }
+            b.sphere(Vec3(0, 2.65f, 0), 0.08f, 3, 6, kChinaGold);
+            break;
+        case 1:  // string of lanterns between two short posts
+            for (float s : {-1.0f, 1.0f}) {
+                b.cylinder(Vec3(s * 0.8f, 0, 0), 0.05f, 1.9f, 6, kChinaRed);
+                b.sphere(Vec3(s * 0.8f, 1.95f, 0), 0.07f, 3, 6, kChinaGold);
+            }
+            for (int i = 0; i < 4; ++i) {
+                const float x = -0.6f + 0.4f * static_cast<float>(i);
+                const float sag = 1.85f - 0.25f * (1.0f - (x / 0.8f) * (x / 0.8f));
+                b.box(Vec3(x, sag, 0), Vec3(0.42f, 0.015f, 0.015f), rgb(40, 30, 24));
+                lantern(b, Vec3(x, sag, 0), 0.13f);
+            }
+            break;
+        case 2: {  // golden guardian lion on a red plinth
+            const Color lion = rgb(214, 164, 64);
+            b.box(Vec3(0, 0.2f, 0), Vec3(0.6f, 0.4f, 0.8f), kChinaRed);
+            b.box(Vec3(0, 0.42f, 0), Vec3(0.66f, 0.06f, 0.86f), kChinaGold);
+            b.box(Vec3(0, 0.7f, -0.08f), Vec3(0.36f, 0.5f, 0.5f), lion);
+            b.sphere(Vec3(0, 1.05f, 0.14f), 0.26f, 4, 7, scaled(lion, 0.85f));
+            b.sphere(Vec3(0, 1.02f, 0.36f), 0.1f, 3, 5, lion);
+            b.sphere(Vec3(0.12f, 0.56f, 0.28f), 0.12f, 3, 6, lion);
+            break;
+        }
+        default:  // bronze incense burner on three legs, smoking
+            for (int i = 0; i < 3; ++i) {
+                const float a = glm::radians(120.0f * static_cast<float>(i));
+                b.box(Vec3(std::sin(a) * 0.22f, 0.15f, std::cos(a) * 0.22f),
+                      Vec3(0.07f, 0.3f, 0.07f), scaled(bronze, 0.8f));
+            }
+            b.cylinder(Vec3(0, 0.28f, 0), 0.34f, 0.4f, 10, bronze, 0.4f);
+            b.cylinder(Vec3(0, 0.68f, 0), 0.42f, 0.06f, 10, scaled(bronze, 1.15f));
+            for (float s : {-1.0f, 1.0f})
+                b.box(Vec3(s * 0.38f, 0.82f, 0), Vec3(0.06f, 0.22f, 0.18f), bronze);
+            for (int i = 0; i < 3; ++i)
+                b.sphere(Vec3(0.04f * static_cast<float>(i % 2), 0.95f + 0.22f * i, 0),
+                         0.09f + 0.03f * i, 3, 5, rgb(225, 222, 216));
+            break;
+    }
+    return b.build();
+}
+
+MeshPtr chinaLanternRow(float length) {
+    MeshBuilder b("street-china-lanterns");
+    const float x = kStreetHalfWidth + 0.35f, height = 3.3f, sag = 0.45f;
+    const int n = 8;
+    auto lineY = [&](float t) {
+        return height - sag * (1.0f - (2.0f * t - 1.0f) * (2.0f * t - 1.0f));
+    };
+    for (float s : {-1.0f, 1.0f}) {
+        b.cylinder(Vec3(s * x, 0, 0), 0.08f, height + 0.25f, 8, kChinaRed);
+        b.sphere(Vec3(s * x, height + 0.3f, 0), 0.12f, 3, 6, kChinaGold);
+        for (int i = 0; i < n; ++i) {
+            const float t0 = static_cast<float>(i) / n, t1 = static_cast<float>(i + 1) / n;
+            const float y0 = lineY(t0), y1 = lineY(t1);
+            const float ang = glm::degrees(std::atan2(y1 - y0, (t1 - t0) * length));
+            b.box(Vec3(s * x, (y0 + y1) * 0.5f, (t0 + t1) * 0.5f * length),
+                  Vec3(0.02f, 0.02f, (t1 - t0) * length + 0.02f), rgb(40, 30, 24), rotX(-ang));
+            if (i > 0) lantern(b, Vec3(s * x, y0, t0 * length), i % 2 ? 0.2f : 0.16f);
         }
     }
     return b.build();

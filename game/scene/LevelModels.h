@@ -47,13 +47,18 @@ MeshPtr westernCar(int variant);  // wagons and coaches, facing +z
 MeshPtr cityProp(int variant);
 MeshPtr japanProp(int variant);
 MeshPtr westernProp(int variant);
+MeshPtr chinaCar(int variant);  // rickshaws, tricycles and taxis, facing +z
+MeshPtr chinaProp(int variant);
+// Strings of red lanterns along both sides of the street, from a red post at z = 0 to
+// `length` (where the next row's post stands).
+MeshPtr chinaLanternRow(float length);
 
 MeshPtr diamond();
 MeshPtr endDiamond();
 
 inline constexpr int kCityBuildings = 4, kHightCityBuildings = 4, kJapanBuildings = 4,
-                     kChinaBuildings = 4, kWesternBuildings = 4, kGrassTufts = 3, kJapanTrees = 3,
+                     kChinaBuildings = 5, kWesternBuildings = 4, kGrassTufts = 3, kJapanTrees = 3,
                      kCityCars = 4, kWesternCars = 2, kCityProps = 5, kJapanProps = 4,
-                     kWesternProps = 4;
+                     kWesternProps = 4, kChinaCars = 3, kChinaProps = 4;
 
 }  // namespace game::levelmodels

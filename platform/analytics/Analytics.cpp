@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/files/PageStorage.h"
 #include "platform/prefs/SqliteDb.h"
 
 namespace pg {
@@ -98,11 +99,13 @@ void Analytics::progressionEvent(ProgressionStatus status, const std::string& p1
     else
         sqlite3_bind_null(o.insert, 5);
     // Each event is its own transaction: durable when the step returns.
-    if (sqlite3_step(o.insert) == SQLITE_DONE)
+    if (sqlite3_step(o.insert) == SQLITE_DONE) {
         ++o.count;
-    else
+        files::storeCommitted(o.db.path());
+    } else {
         o.db.report(std::string("cannot record the ") + st + " event of " + p1 + " " + p2 + " (" +
                     o.db.errorText() + ")");
+    }
     sqlite3_reset(o.insert);
     sqlite3_clear_bindings(o.insert);
 }

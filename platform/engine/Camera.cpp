@@ -25,6 +25,17 @@ Mat4 Camera::viewMatrix() const {
     return glm::lookAtLH(eye, eye + t.forward(), t.up());
 }
 
+Vec3 Camera::drawnEye() const {
+    const Transform& t = gameObject()->transform();
+    return t.position() + t.right() * shake.x + t.up() * shake.y + t.forward() * shake.z;
+}
+
+Mat4 Camera::drawnViewMatrix() const {
+    const Transform& t = gameObject()->transform();
+    const Vec3 eye = drawnEye();
+    return glm::lookAtLH(eye, eye + t.forward(), t.up());
+}
+
 Mat4 Camera::projectionMatrix(float aspect) const {
     return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
 }
@@ -81,9 +92,17 @@ Ray Camera::screenPointToRay(Vec2 p) const {
 }
 
 Vec3 Camera::worldToScreenPoint(Vec3 world) const {
+    return project(viewMatrix(), world);
+}
+
+Vec3 Camera::drawnScreenPoint(Vec3 world) const {
+    return project(drawnViewMatrix(), world);
+}
+
+Vec3 Camera::project(const Mat4& viewMatrix, Vec3 world) const {
     float w = static_cast<float>(Screen::width());
     float h = static_cast<float>(Screen::height());
-    Vec4 view = viewMatrix() * Vec4(world, 1.0f);
+    Vec4 view = viewMatrix * Vec4(world, 1.0f);
     Vec4 clip = projectionMatrix(w / h) * view;
     Vec3 ndc = Vec3(clip) / clip.w;
     return Vec3((ndc.x + 1.0f) * 0.5f * w, (ndc.y + 1.0f) * 0.5f * h, view.z);

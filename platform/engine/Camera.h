@@ -36,9 +36,19 @@ class Camera : public ComponentT<Camera> {
     float nearClip = 0.1f;
     float farClip = 200.0f;
 
+    // Moves the drawn picture only (a screen shake), in the camera's own axes (x across, y
+    // up): the renderer and the labels in the world draw from the moved eye, while
+    // `screenPointToRay` and `worldToScreenPoint`, which aim, keep to the camera's object.
+    Vec3 shake{0.0f};
+
     static Camera* main();
 
     Mat4 viewMatrix() const;
+    // The view and the eye the picture is drawn from: the object's, moved by `shake`.
+    Mat4 drawnViewMatrix() const;
+    Vec3 drawnEye() const;
+    // Where a world point shows in the drawn picture (as `worldToScreenPoint`).
+    Vec3 drawnScreenPoint(Vec3 world) const;
     Mat4 projectionMatrix(float aspect) const;
     // The view volume for a screen of this aspect, with the fog of the render settings.
     ViewVolume viewVolume(float aspect) const;
@@ -49,6 +59,9 @@ class Camera : public ComponentT<Camera> {
     Ray screenPointToRay(Vec2 screenPoint) const;
     // Screen point (pixels, origin bottom-left) of a world point; z is the view depth.
     Vec3 worldToScreenPoint(Vec3 world) const;
+
+  private:
+    Vec3 project(const Mat4& viewMatrix, Vec3 world) const;
 };
 
 }  // namespace pg

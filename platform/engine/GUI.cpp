@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/files/NewFile.h"
+#include "platform/files/PageStorage.h"
 
 namespace pg {
 
@@ -49,6 +50,8 @@ const CaptureResult& ScreenCapture::deliver(std::uint64_t id, const CaptureReque
     if (!r.written)
         std::fprintf(stderr, "pitgobbler: cannot write the %s %s: %s; nothing was saved\n",
                      request.what.c_str(), request.path.c_str(), r.error.c_str());
+    else
+        files::handToPlayer(r.path);  // a page offers it as a download
     last_ = std::move(r);
     return last_;
 }

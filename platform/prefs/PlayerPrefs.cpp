@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/files/PageStorage.h"
 #include "platform/prefs/SqliteDb.h"
 
 namespace pg {
@@ -164,6 +165,7 @@ bool flush(Store& s, bool atExit) {
     if (ok) {
         s.pending.clear();
         s.pendingClear = false;
+        files::storeCommitted(s.db.path());
         return true;
     }
     const std::string why = s.db.errorText();

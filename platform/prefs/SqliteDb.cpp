@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/files/PageStorage.h"
+
 namespace pg {
 
 namespace fs = std::filesystem;
@@ -223,6 +225,8 @@ SqliteDb::Mode SqliteDb::open(const std::string& path, const Layout& layout,
     }
     if (outcome == Outcome::Ok) {
         if (mode_ == Mode::ReadOnly) say("the " + store + " is read-only; " + withoutIt);
+        // A store that was just made exists from here on.
+        if (mode_ == Mode::Writable) files::storeCommitted(path_);
         return mode_;
     }
     if (!existed) {
@@ -255,6 +259,7 @@ SqliteDb::Mode SqliteDb::open(const std::string& path, const Layout& layout,
     }
     say("the " + store + " is not a usable store (" + why + "); kept it as " + aside +
         " and started a fresh one");
+    files::storeCommitted(path_);
     return mode_;
 }
 

@@ -860,10 +860,10 @@ void GLRenderer::Impl::renderWorld(Scene& scene, const Camera& camera, Color sky
                                    double& collectSeconds) {
     const float aspect = static_cast<float>(Screen::width()) / std::max(1, Screen::height());
     FrameView fv;
-    fv.view = camera.viewMatrix();
+    fv.view = camera.drawnViewMatrix();
     fv.viewProj = camera.projectionMatrix(aspect) * fv.view;
     fv.seen = camera.viewVolume(aspect);
-    fv.camPos = camera.transform().position();
+    fv.camPos = camera.drawnEye();
     fv.camForward = camera.transform().forward();
     fv.now = Time::time();
 

@@ -185,6 +185,13 @@ void WindowInput::poll(InputState& state) {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                     e.window.event == SDL_WINDOWEVENT_RESTORED)
                     state.focusGained = true;
+#ifdef __EMSCRIPTEN__
+                // A page the player left (another tab, the phone's home screen) is hidden:
+                // it counts as a window without focus, which a browser does not always
+                // report on its own.
+                if (e.window.event == SDL_WINDOWEVENT_HIDDEN) state.focusLost = true;
+                if (e.window.event == SDL_WINDOWEVENT_SHOWN) state.focusGained = true;
+#endif
                 break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) {

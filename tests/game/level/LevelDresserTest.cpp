@@ -56,26 +56,22 @@ class DressScene {
             if (slots == 4) r->materials.push_back(kerb);
             m->groundRendererElements.push_back(g);
         }
-        m->groundMaterials = mats("city", c.cityGrounds);
-        m->groundMaterialsJapan = mats("japan", c.japanGrounds);
-        m->groundMaterialsWestern = mats("western", c.westernGrounds);
-        m->groundMaterialsHightCity = mats("hight", c.hightCityGrounds);
-
-        auto size = [](const std::vector<BuildingPlacement>& l) {
-            return static_cast<int>(l.size());
-        };
-        m->buildingCity = templates("bCity", size(c.cityBuildings));
-        m->buildingCityChina = templates("bChina", size(c.chinaBuildings));
-        m->buildingJapan = templates("bJapan", size(c.japanBuildings));
-        m->buildingWestern = templates("bWestern", size(c.westernBuildings));
-        m->buildingHightCity = templates("bHight", size(c.hightCityBuildings));
-        m->japanGrass = templates("grass", c.grassTufts);
-        m->treeJapan = templates("tree", c.japanTrees);
-        m->objJapan = templates("objJapan", c.japanProps);
-        m->carsHightCity = templates("carCity", c.cityCars);
-        m->carsWESTERN = templates("carWestern", c.westernCars);
-        m->objHightCity = templates("objCity", c.cityProps);
-        m->treeWestern = templates("cactus", c.westernProps);
+        // Stand-ins named after their theme and list; every theme gets its own.
+        for (int k = 0; k < kThemeCount; ++k) {
+            const Theme theme = static_cast<Theme>(k);
+            const std::string t = themeName(theme);
+            const ThemeCatalogue& lists = c.of(theme);
+            LevelDresser::ThemeTemplates& out = m->of(theme);
+            out.grounds = mats(t + "-ground", lists.grounds);
+            out.buildings = templates(t + "-building", static_cast<int>(lists.buildings.size()));
+            out.cars = templates(t + "-car", lists.cars);
+            out.roadside = templates(t + "-roadside", lists.roadside);
+            out.grass = templates(t + "-grass", lists.grassTufts);
+            out.trees = templates(t + "-tree", lists.trees);
+            pg::GameObject* decoration = scene_.createObject(t + "-decoration");
+            decoration->setActive(false);
+            out.decorations.push_back(decoration);
+        }
         scene_.endBuild();
         scene_.runStarts();
     }
@@ -148,7 +144,7 @@ TEST(LevelDresser, GroundMaterialOfTheThemeOnThreeSlotsAndStreetsAsPlanned) {
         DressScene s(level);
         ASSERT_TRUE(s.plan.groundMaterialIndex.has_value());
         const pg::MaterialPtr& ground =
-            s.m->themeGroundMaterials().at(static_cast<std::size_t>(*s.plan.groundMaterialIndex));
+            s.m->themed().grounds.at(static_cast<std::size_t>(*s.plan.groundMaterialIndex));
         for (pg::GameObject* g : s.m->groundRendererElements) {
             const auto& mats = g->getComponent<pg::MeshRenderer>()->materials;
             for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(mats[i], ground) << level;
@@ -159,10 +155,21 @@ TEST(LevelDresser, GroundMaterialOfTheThemeOnThreeSlotsAndStreetsAsPlanned) {
         EXPECT_EQ(s.m->street->activeSelf(), s.plan.cityStreet) << level;
         EXPECT_EQ(s.m->streetWestern->activeSelf(), s.plan.westernStreet) << level;
     }
-    // The theme's list: the CHINA level uses the city list, JAPAN its own.
-    EXPECT_EQ(DressScene(3).m->themeGroundMaterials()[0]->name, "city0");
-    DressScene japan(2);
-    EXPECT_EQ(japan.m->themeGroundMaterials()[0]->name, "japan0");
+    // Each level takes its own theme's list.
+    EXPECT_EQ(DressScene(3).m->themed().grounds.at(0)->name, "CHINA-ground0");
+    EXPECT_EQ(DressScene(2).m->themed().grounds.at(0)->name, "JAPAN-ground0");
+}
+
+TEST(LevelDresser, ThemeDecorationsShowOnTheirOwnDressedLevelsOnly) {
+    for (std::int32_t level : {1, 2, 3, 4, 5, 6, 8}) {
+        DressScene s(level);
+        for (int k = 0; k < kThemeCount; ++k) {
+            const Theme theme = static_cast<Theme>(k);
+            const bool shown = s.plan.dressed && theme == s.plan.theme;
+            EXPECT_EQ(s.m->of(theme).decorations.at(0)->activeSelf(), shown)
+                << level << " " << themeName(theme);
+        }
+    }
 }
 
 TEST(LevelDresser, BuildingsAndPropsAreThePlansCopies) {
@@ -179,7 +186,7 @@ TEST(LevelDresser, BuildingsAndPropsAreThePlansCopies) {
                 const PlannedBuilding& b = s.plan.buildings[next];
                 ASSERT_LT(k, copies.size());
                 EXPECT_EQ(copies[k]->gameObject()->name(),
-                          copyOf(s.m->themeBuildings(), b.templateIndex));
+                          copyOf(s.m->themed().buildings, b.templateIndex));
                 EXPECT_EQ(copies[k]->localPosition(), b.position);
                 EXPECT_EQ(copies[k]->localScale(), b.scale);
                 EXPECT_NEAR(headingGap(yawOf(*copies[k]), b.angle), 0.0f, 1e-3f) << level;
@@ -193,9 +200,9 @@ TEST(LevelDresser, BuildingsAndPropsAreThePlansCopies) {
                 const std::vector<pg::GameObject*>& templates;
             };
             for (const Props& props :
-                 {Props{s.plan.grass, s.m->japanGrass}, Props{s.plan.trees, s.m->treeJapan},
-                  Props{s.plan.cars, s.m->themeCars()},
-                  Props{s.plan.roadside, s.m->themeRoadside()}}) {
+                 {Props{s.plan.grass, s.m->themed().grass},
+                  Props{s.plan.trees, s.m->themed().trees}, Props{s.plan.cars, s.m->themed().cars},
+                  Props{s.plan.roadside, s.m->themed().roadside}}) {
                 for (const PlannedProp& p : props.planned) {
                     ASSERT_LT(k, copies.size());
                     const pg::Transform& t = *copies[k++];

@@ -25,10 +25,6 @@ LevelCatalogue smallCatalogue() {
     c.blocks.assign(12, {0.0f, 20.0f, PathPieceType::Straight});
     c.turns.assign(5, {3.0f, 8.0f, PathPieceType::TurnRight});
     for (int i = 0; i < 19; ++i) c.skyColours.push_back(pg::Color(i / 19.0f, 0.5f, 0.5f, 1.0f));
-    c.cityGrounds = 3;
-    c.japanGrounds = 4;
-    c.westernGrounds = 2;
-    c.hightCityGrounds = 5;
     auto buildings = [](int n) {
         std::vector<BuildingPlacement> out;
         for (int i = 0; i < n; ++i)
@@ -36,18 +32,11 @@ LevelCatalogue smallCatalogue() {
                            Vec3(0.5f + 0.1f * i)});
         return out;
     };
-    c.cityBuildings = buildings(3);
-    c.chinaBuildings = buildings(2);
-    c.japanBuildings = buildings(4);
-    c.westernBuildings = buildings(3);
-    c.hightCityBuildings = buildings(1);
-    c.grassTufts = 3;
-    c.japanTrees = 2;
-    c.japanProps = 3;
-    c.cityCars = 3;
-    c.cityProps = 4;
-    c.westernCars = 2;
-    c.westernProps = 2;
+    c.of(Theme::CITY) = {3, buildings(3), 3, 4};
+    c.of(Theme::CHINA) = {6, buildings(2), 5, 7};
+    c.of(Theme::JAPAN) = {4, buildings(4), 0, 3, 3, 2};
+    c.of(Theme::WESTERN) = {2, buildings(3), 2, 2};
+    c.of(Theme::HIGHTCITY) = {5, buildings(1), 3, 4};
     c.sideOffset = 1.3f;
     return c;
 }
@@ -169,8 +158,8 @@ TEST(LevelPlanDressing, GroundMaterialListSeedAndStreetsPerTheme) {
         bool cityStreet, westernStreet;
     };
     for (const Case& c :
-         {Case{2, 4, 7, false, false}, Case{3, 3, 18, true, false}, Case{4, 2, 9, false, true},
-          Case{5, 5, 10, true, false}, Case{6, 3, 11, true, false}, Case{8, 3, 23, true, false}}) {
+         {Case{2, 4, 7, false, false}, Case{3, 6, 18, true, false}, Case{4, 2, 9, false, true},
+          Case{5, 5, 10, true, false}, Case{6, 3, 11, true, false}, Case{8, 6, 23, true, false}}) {
         const LevelPlan plan = smallPlan(c.level);
         EXPECT_TRUE(plan.dressed);
         SharedRandom::reseed(c.seed);
@@ -179,7 +168,7 @@ TEST(LevelPlanDressing, GroundMaterialListSeedAndStreetsPerTheme) {
         EXPECT_EQ(plan.westernStreet, c.westernStreet) << c.level;
     }
     LevelCatalogue none = smallCatalogue();
-    none.japanGrounds = 0;
+    none.of(Theme::JAPAN).grounds = 0;
     EXPECT_FALSE(planLevel(2, none).groundMaterialIndex.has_value());
 }
 
@@ -222,8 +211,8 @@ TEST(LevelPlanDressing, BuildingPlacementGivesSideXHeightAndScaleButNotDepth) {
 
 TEST(LevelPlanDressing, EmptyListsPlaceNothingAndTheRestGoesOn) {
     LevelCatalogue c = smallCatalogue();
-    c.japanBuildings.clear();
-    c.japanTrees = 0;
+    c.of(Theme::JAPAN).buildings.clear();
+    c.of(Theme::JAPAN).trees = 0;
     const LevelPlan plan = planLevel(2, c);
     EXPECT_TRUE(plan.buildings.empty());
     EXPECT_TRUE(plan.trees.empty());
@@ -292,16 +281,17 @@ TEST(LevelPlanDressing, JapanGrassTreesAndOneRoadsideAngle) {
 TEST(LevelPlanDressing, CityThemesHaveFourUnturnedCarsAndAnAnglePerRoadsideObject) {
     for (std::int32_t level : {3, 5, 6, 8, 10}) {
         const LevelPlan plan = smallPlan(level);
+        const ThemeCatalogue& lists = smallCatalogue().of(plan.theme);
         ASSERT_EQ(plan.cars.size(), 4u);
         for (const PlannedProp& c : plan.cars) {
-            EXPECT_LT(c.templateIndex, 3);
+            EXPECT_LT(c.templateIndex, lists.cars);
             EXPECT_EQ(c.scale, 0.27f);
             EXPECT_LE(std::abs(c.position.x), 1.12f);
             EXPECT_FALSE(c.angle.has_value());
         }
         std::set<int> angles;
         for (const PlannedProp& o : plan.roadside) {
-            EXPECT_LT(o.templateIndex, 4);
+            EXPECT_LT(o.templateIndex, lists.roadside);
             angles.insert(static_cast<int>(std::lround(*o.angle * 10)));
         }
         EXPECT_GT(angles.size(), plan.roadside.size() / 2) << level;

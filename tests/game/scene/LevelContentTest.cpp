@@ -137,8 +137,8 @@ TEST(LevelContent, TheSceneIsBuiltAsPlanned) {
         EXPECT_EQ(plan.dressed, level >= 2);
         if (plan.dressed) {
             ASSERT_TRUE(plan.groundMaterialIndex.has_value());
-            const pg::MaterialPtr ground = s.lines->themeGroundMaterials().at(
-                static_cast<std::size_t>(*plan.groundMaterialIndex));
+            const pg::MaterialPtr ground =
+                s.lines->themed().grounds.at(static_cast<std::size_t>(*plan.groundMaterialIndex));
             for (pg::GameObject* g : s.lines->groundRendererElements)
                 EXPECT_EQ(g->getComponent<pg::MeshRenderer>()->materials.at(0), ground);
             EXPECT_EQ(s.lines->street->activeSelf(), plan.cityStreet);
@@ -146,7 +146,7 @@ TEST(LevelContent, TheSceneIsBuiltAsPlanned) {
         }
         std::size_t b = 0;
         for (int slab = 0; slab < 3; ++slab)
-            for (const auto& [index, t] : copiesOf(slabs[slab], s.lines->themeBuildings())) {
+            for (const auto& [index, t] : copiesOf(slabs[slab], s.lines->themed().buildings)) {
                 ASSERT_LT(b, plan.buildings.size());
                 const game::PlannedBuilding& p = plan.buildings[b++];
                 EXPECT_EQ(p.slab, slab);
@@ -156,10 +156,10 @@ TEST(LevelContent, TheSceneIsBuiltAsPlanned) {
                 expectHeading(*t, p.angle);
             }
         EXPECT_EQ(b, plan.buildings.size());
-        expectProps(s.lines->slab1, s.lines->japanGrass, plan.grass);
-        expectProps(s.lines->slab1, s.lines->treeJapan, plan.trees);
-        expectProps(s.lines->slab1, s.lines->themeCars(), plan.cars);
-        expectProps(s.lines->slab1, s.lines->themeRoadside(), plan.roadside);
+        expectProps(s.lines->slab1, s.lines->themed().grass, plan.grass);
+        expectProps(s.lines->slab1, s.lines->themed().trees, plan.trees);
+        expectProps(s.lines->slab1, s.lines->themed().cars, plan.cars);
+        expectProps(s.lines->slab1, s.lines->themed().roadside, plan.roadside);
 
         std::vector<pg::Vec3> diamonds;
         std::vector<pg::Vec3> ends;
@@ -301,11 +301,9 @@ TEST(LevelContent, GroundElementsKeepTheirFourthSlot) {
 TEST(LevelContent, EveryThemeHasDistinctGroundLooks) {
     LevelScene s(1);
     std::vector<pg::MaterialPtr> all;
-    for (const auto* list :
-         {&s.lines->groundMaterials, &s.lines->groundMaterialsJapan,
-          &s.lines->groundMaterialsWestern, &s.lines->groundMaterialsHightCity}) {
-        EXPECT_GE(list->size(), 2u);
-        all.insert(all.end(), list->begin(), list->end());
+    for (const game::LevelDresser::ThemeTemplates& theme : s.lines->themes) {
+        EXPECT_GE(theme.grounds.size(), 2u);
+        all.insert(all.end(), theme.grounds.begin(), theme.grounds.end());
     }
     for (std::size_t i = 0; i < all.size(); ++i)
         for (std::size_t j = i + 1; j < all.size(); ++j)
