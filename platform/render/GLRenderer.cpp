@@ -851,7 +851,8 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
                      debugTimes.total * k, debugTimes.collect * k, debugTimes.submit * k,
                      debugTimes.world * k, debugTimes.present * k, debugTimes.ui * k,
                      debugTimes.uiSubmit * k, rw, rh, samples, qualityName(quality.quality()),
-                     quality.rung(), stats.drawCalls3D, stats.instances, stats.triangles, refreshHz);
+                     quality.rung(), stats.drawCalls3D, stats.instances, stats.triangles,
+                     refreshHz);
         debugTimes = DebugTimes{};
     }
 }
