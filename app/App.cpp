@@ -90,7 +90,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     std::string dtText;
     cli.add_option("--dt", dtText, "Headless frame time in seconds (default 1/60)")
         ->type_name("SECONDS");
-    std::string dtJitterText, framesText, runsText, captureFrameText;
+    std::string dtJitterText, framesText, runsText, captureFrameText, pauseFrameText;
     cli.add_option("--dt-jitter", dtJitterText,
                    "Headless: draw each frame time from dt x (1 +- F), seeded (0 <= F < 1)")
         ->type_name("F");
@@ -116,6 +116,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                    "Headless: render offscreen and write frame --capture-frame to this PNG")
         ->type_name("FILE.png");
     cli.add_option("--capture-frame", captureFrameText, "Frame to capture (default 60)")
+        ->type_name("N");
+    cli.add_option("--pause-frame", pauseFrameText,
+                   "Headless: open the pause panel at frame N (for captures of it)")
         ->type_name("N");
     cli.add_option("--quality", o.quality,
                    "3D image: low, high, or auto (default: auto follows the frame rate)")
@@ -173,6 +176,12 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
             return reject("--capture-frame", "a frame number from 1 to 1000000000",
                           captureFrameText);
         o.captureFrame = *v;
+    }
+    if (given("--pause-frame")) {
+        auto v = parseWholeNumber(pauseFrameText, 1, kMostFrames);
+        if (!v)
+            return reject("--pause-frame", "a frame number from 1 to 1000000000", pauseFrameText);
+        o.pauseFrame = *v;
     }
     if (given("--quality") && o.quality != "low" && o.quality != "high" && o.quality != "auto")
         return reject("--quality", "low, high or auto", o.quality);
@@ -308,6 +317,8 @@ int runHeadless(const Options& o) {
     for (; lastFrame < 0 || frame < lastFrame; ++frame) {
         if (o.autoplay) autoplay.drive(input);
         if (o.holdCentre) holdAt(input, pg::Vec2(o.width * 0.5f, o.height * 0.5f));
+        if (frame + 1 == o.pauseFrame)
+            if (game::PauseMenu* menu = game::PauseMenu::instance) menu->open();
         if (capturing && frame + 1 >= o.captureFrame - kCaptureWarmup)
             pg::Engine::setRenderer(gl.get());
         if (capturing && frame + 1 == o.captureFrame)

@@ -24,6 +24,8 @@ struct Options {
     bool mute = false;
     std::string capture;  // headless: PNG written after frame `captureFrame`
     long long captureFrame = 60;
+    // Headless: open the pause panel at this frame, as losing focus does (-1: never).
+    long long pauseFrame = -1;
     // 3D image quality: "low", "high" or "auto"; empty: auto in the window, high for a
     // headless capture (the same command makes the same image on any machine).
     std::string quality;

@@ -24,7 +24,7 @@ constexpr float kPassed = -0.2f;
 // Depth of one formation row (blocks are at most 0.9 deep).
 constexpr float kRowDepth = 1.2f;
 // Another lane must be this much better before the hole leaves the one it is on: the hole
-// trails the ball and needs most of a second to change lanes.
+// trails the ball and needs close to half a second to change lanes.
 constexpr float kStickiness = 1.3f;
 // Weight of the row after the nearest one: a lane good for both saves a lane change.
 constexpr float kNextRowWeight = 0.6f;

@@ -18,9 +18,9 @@ void Follower::update() {
     pg::Vec3 self = t.position();
     pg::Quat wanted = pg::lookRotation(pg::Vec3(target.x - self.x, 0.0f, target.z - self.z),
                                        pg::Vec3(0.0f, 1.0f, 0.0f));
-    t.setRotation(pg::rotateTowards(t.rotation(), wanted, dt * kTurnDegreesPerSecond));
+    t.setRotation(pg::rotateTowards(t.rotation(), wanted, dt * turnDegreesPerSecond));
     const GameManager* gm = GameManager::in(gameObject()->scene());
-    float speedValue = gm ? gm->speedValue() : 0.0f;
+    float speedValue = gm ? gm->speedValue() * pace : 0.0f;
     float speed = speedAt(glm::distance(self, target), speedValue);
     if (speed != 0.0f) t.translate(pg::Vec3(0.0f, 0.0f, 1.0f) * (speed * dt), pg::Space::Self);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The follower: every frame it turns towards its target in the horizontal plane (at most
-// 300 degrees a second) and walks forward along its own facing, faster the farther
+// `turnDegreesPerSecond`) and walks forward along its own facing, faster the farther
 // behind it is. Its pace scales with the speed value of the game manager, the value the
-// speed upgrade raises.
+// speed upgrade raises, times its own `pace`: at a higher pace it trails closer and takes
+// a sideways move of its target sooner.
 #include "platform/engine/GameObject.h"
 
 namespace game {
@@ -10,8 +11,8 @@ namespace game {
 class Follower : public pg::BehaviourT<Follower> {
   public:
     pg::GameObject* Player = nullptr;  // the target
-
-    static constexpr float kTurnDegreesPerSecond = 15.0f * 20.0f;
+    float pace = 1.0f;
+    float turnDegreesPerSecond = 15.0f * 20.0f;  // at most
     // Forward speed at distance d for a given speed value: 0 closer than 0.2, else the
     // distances 0.1..0.8 mapped linearly onto 0..speed value, not clamped above.
     static float speedAt(float distance, float speedValue);

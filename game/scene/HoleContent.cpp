@@ -46,6 +46,7 @@ constexpr float kLerpSpeed = tuning::kLerpSpeed;
 constexpr float kBallSpeed = tuning::kBallSpeed;
 constexpr float kBonusBallSpeed = tuning::kBonusBallSpeed;
 constexpr float kBallRadius = 0.25f;
+constexpr float kMarkerRadius = 0.08f;
 
 // The ground the ordinary bodies stand on, in world x and z.
 constexpr float kGroundMinX = kStreetX - 20.0f, kGroundMaxX = kStreetX + 20.0f;
@@ -149,10 +150,12 @@ pg::GameObject* makePlayerTemplate(SceneContext& ctx) {
     col->isTrigger = true;
     col->hitByRaycasts = false;
 
+    // The hole is what the player steers: the ball only marks where the finger leads it, a
+    // faint short streak and a small flat dot just ahead of the rim.
     auto* trail = ball->addComponent<pg::TrailRenderer>();
-    trail->color = pg::Color(1.0f, 1.0f, 1.0f, 0.55f);
-    trail->width = 0.3f;
-    trail->time = 0.35f;
+    trail->color = pg::Color(1.0f, 1.0f, 1.0f, 0.16f);
+    trail->width = 0.08f;
+    trail->time = 0.2f;
 
     auto* ctl = ball->addComponent<SteeringController>();
     ctl->myCamera = ctx.camera ? ctx.camera->getComponent<pg::Camera>() : nullptr;
@@ -164,9 +167,11 @@ pg::GameObject* makePlayerTemplate(SceneContext& ctx) {
     ball->addComponent<FollowerTarget>();
 
     models::MeshBuilder b("ball");
-    b.sphere(Vec3(0, kBallRadius, 0), kBallRadius, 10, 16, rgb(255, 214, 64));
-    b.box(Vec3(0, kBallRadius, 0), Vec3(kBallRadius * 2.04f, 0.08f, 0.08f), rgb(236, 72, 120));
-    models::attach(ball, b.build(), models::material("ball", pg::Color(1.0f)));
+    b.cylinder(Vec3(0.0f, 0.006f, 0.0f), kMarkerRadius, 0.008f, 20, rgb(235, 235, 245));
+    auto* marker = models::attach(ball, b.build(), models::material("ball", pg::Color(1.0f)));
+    marker->alpha = 0.35f;
+    marker->castShadow = false;
+    marker->cuttable = true;  // over a big hole's opening it is not drawn
     return root;
 }
 
@@ -202,7 +207,9 @@ void buildHoleContent(SceneContext& ctx) {
     pg::GameObject* follower = s.createObject("HoleSlider");
     follower->setTag("holeslider");
     follower->transform().setPosition(start);
-    follower->addComponent<Follower>();
+    auto* chase = follower->addComponent<Follower>();
+    chase->pace = tuning::kFollowerPace;
+    chase->turnDegreesPerSecond = tuning::kFollowerTurn;
     {
         // A small chevron at the bottom of the pit shows where the hole is heading.
         models::MeshBuilder b("follower");

@@ -22,6 +22,7 @@
 #include "game/scene/LevelModels.h"
 #include "game/scene/Particles.h"
 #include "game/scene/SceneContext.h"
+#include "game/scene/Tuning.h"
 #include "platform/engine/Render.h"
 #include "platform/physics/Collider.h"
 
@@ -232,6 +233,9 @@ void buildGroundAndStreet(SceneContext& ctx, LevelDresser* m) {
         one->transform().setLocalPosition(Vec3(0.0f, 0.0f, z));
         models::attach(one, row, look);
     }
+    // Red pavements beside the CHINA street, up to the finish; the pit cuts them.
+    pg::GameObject* pavement = s.createObject("PavementChina", &lanterns->transform());
+    groundRenderer(pavement, lm::chinaPavement(kStreetFromZ, tuning::kFinishZ), {look});
     lanterns->setActive(false);
     m->of(Theme::CHINA).decorations.push_back(lanterns);
 }

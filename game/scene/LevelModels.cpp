@@ -788,6 +788,21 @@ MeshPtr chinaProp(int v) {
     return b.build();
 }
 
+MeshPtr chinaPavement(float z0, float z1) {
+    MeshBuilder b("street-china-pavement");
+    const float inner = kStreetHalfWidth, outer = kStreetHalfWidth + 0.6f, brick = 0.5f;
+    int i = 0;
+    for (float z = z0; z < z1; z += brick, ++i)
+        for (float s : {-1.0f, 1.0f}) {
+            const float len = std::min(brick, z1 - z);
+            b.quad(Vec3(s * (inner + outer) * 0.5f, 0.013f, z + len * 0.5f),
+                   Vec2(outer - inner, len * 0.94f), i % 2 ? rgb(176, 62, 50) : rgb(156, 48, 40));
+            b.quad(Vec3(s * (inner + 0.03f), 0.0135f, z + len * 0.5f), Vec2(0.06f, len),
+                   kChinaGold);
+        }
+    return b.build();
+}
+
 MeshPtr chinaLanternRow(float length) {
     MeshBuilder b("street-china-lanterns");
     const float x = kStreetHalfWidth + 0.35f, height = 3.3f, sag = 0.45f;

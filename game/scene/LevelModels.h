@@ -49,6 +49,8 @@ MeshPtr japanProp(int variant);
 MeshPtr westernProp(int variant);
 MeshPtr chinaCar(int variant);  // rickshaws, tricycles and taxis, facing +z
 MeshPtr chinaProp(int variant);
+// Red brick pavements with a gold edge along both sides of the street, from z0 to z1.
+MeshPtr chinaPavement(float z0, float z1);
 // Strings of red lanterns along both sides of the street, from a red post at z = 0 to
 // `length` (where the next row's post stands).
 MeshPtr chinaLanternRow(float length);

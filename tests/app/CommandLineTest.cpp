@@ -154,6 +154,8 @@ TEST_F(CommandLine, EveryBadValueIsOneLineNamingItsFlagAndExitsWithTwo) {
         {"--runs 4294967297", "--runs"},
         {"--capture-frame 0", "--capture-frame"},
         {"--capture-frame 9223372036854775808", "--capture-frame"},
+        {"--headless --pause-frame 0", "--pause-frame"},
+        {"--headless --pause-frame soon", "--pause-frame"},
         {"--size 4294967360x960", "--size"},  // wraps to 64 in 32 bits
         {"--size ''", "--size"},
         {"--size 63x960", "--size"},
@@ -174,6 +176,7 @@ TEST_F(CommandLine, EveryBadValueIsOneLineNamingItsFlagAndExitsWithTwo) {
         {"--headless --frames 1 --dt 1 --runs 1000000 --size 64x8192", nullptr},
         {"--headless --frames 1 --capture-frame 1000000000 --size 8192X64", nullptr},
         {"--headless --frames 1 --quality low", nullptr},
+        {"--headless --frames 1 --pause-frame 1000000000", nullptr},
     };
     for (const Case& c : cases) {
         const bool ownDir = c.args.find("--data-dir") != std::string::npos;

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "game/flow/GameManager.h"
 #include "game/level/LevelDresser.h"
+#include "game/scene/Models.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GUI.h"
 #include "platform/engine/Render.h"
@@ -32,8 +34,10 @@ struct LevelShot {
     float holeRadiusPx = 0.0f;
 };
 
-// Plays level `level` for `frames` frames (the start tap included) and captures the last.
-LevelShot shoot(render_test::Offscreen& gl, int level, int frames) {
+// Plays level `level` for `frames` frames (the start tap included) and captures the last;
+// `beforeShot` may add to the scene just before that frame.
+LevelShot shoot(render_test::Offscreen& gl, int level, int frames,
+                const std::function<void(pg::Scene&)>& beforeShot = {}) {
     LevelShot shot;
     pg::PlayerPrefs::openInMemory();
     pg::PlayerPrefs::setInt("CurrentLevelIndex", level);
@@ -44,6 +48,7 @@ LevelShot shoot(render_test::Offscreen& gl, int level, int frames) {
     h.frames(std::max(0, frames - 32));
     pg::Engine::setRenderer(gl.renderer.get());
     h.frames(30);
+    if (beforeShot) beforeShot(h.scene());
     const fs::path path = fs::temp_directory_path() / ("pg-level-" + std::to_string(::getpid()) +
                                                        "-" + std::to_string(level) + ".png");
     EXPECT_TRUE(pg::ScreenCapture::captureScreenshot(path.string()));
@@ -97,10 +102,15 @@ TEST_F(LevelRenderTest, CapturesShowTheLevelsSkyTheDarkHoleAndAFullPicture) {
         // The haze at the top of the screen is the level's own sky colour.
         ASSERT_FALSE(s.skyTable.empty());
         EXPECT_NE(std::find(s.skyTable.begin(), s.skyTable.end(), s.sky), s.skyTable.end());
-        const unsigned char* top = s.image.at(270, 3);
-        EXPECT_NEAR(top[0], std::lround(s.sky.r * 255.0f), 1);
-        EXPECT_NEAR(top[1], std::lround(s.sky.g * 255.0f), 1);
-        EXPECT_NEAR(top[2], std::lround(s.sky.b * 255.0f), 1);
+        // Most of the top row: far figures and buildings may still show through the haze.
+        int sky = 0, row = 0;
+        for (int x = 2; x < 540; x += 4, ++row) {
+            const unsigned char* top = s.image.at(x, 3);
+            sky += std::abs(top[0] - std::lround(s.sky.r * 255.0f)) <= 1 &&
+                   std::abs(top[1] - std::lround(s.sky.g * 255.0f)) <= 1 &&
+                   std::abs(top[2] - std::lround(s.sky.b * 255.0f)) <= 1;
+        }
+        EXPECT_GT(sky, row / 2) << sky << " of " << row << " pixels";
 
         std::set<unsigned> colours;
         for (int y = 0; y < 960; y += 4)
@@ -116,6 +126,54 @@ TEST_F(LevelRenderTest, CapturesShowTheLevelsSkyTheDarkHoleAndAFullPicture) {
         const unsigned char* in = s.image.at(hx, hy + static_cast<int>(s.holeRadiusPx * 0.3f));
         EXPECT_LT(in[0] + in[1] + in[2], 3 * 60)
             << int(in[0]) << "," << int(in[1]) << "," << int(in[2]);
+    }
+}
+
+// Score labels are drawn over the world, where the catch happened: one rising out of the
+// pit and one with a wall between it and the camera both show.
+TEST_F(LevelRenderTest, ScoreLabelsShowOverThePitAndInFrontOfProps) {
+    const pg::Color green(0.0f, 1.0f, 0.0f, 1.0f);
+    std::vector<pg::Vec3> labels;
+    std::vector<pg::Vec2> shown;  // where they show, in screen pixels from the top left
+    LevelShot s = shoot(*gl_, 1, 60, [&](pg::Scene& scene) {
+        const game::GameManager* gm = game::GameManager::in(&scene);
+        ASSERT_TRUE(gm && gm->links().holeMask);
+        const pg::Vec3 hole = gm->links().holeMask->transform().position();
+        labels = {hole + pg::Vec3(0.0f, -0.6f, 0.0f), hole + pg::Vec3(1.5f, 0.3f, 6.0f)};
+        for (const pg::Vec3& at : labels) {
+            pg::GameObject* o = scene.createObject("TestLabel");
+            o->transform().setPosition(at);
+            auto* t = o->addComponent<pg::TextMesh>();
+            t->text = "+88";
+            t->color = green;
+        }
+        // A wall across the line from the camera to the second label.
+        pg::GameObject* wall = scene.createObject("TestWall");
+        wall->transform().setPosition(hole + pg::Vec3(1.5f, 0.0f, 4.0f));
+        game::models::MeshBuilder b("test-wall");
+        b.box(pg::Vec3(0.0f, 1.5f, 0.0f), pg::Vec3(3.0f, 3.0f, 0.3f), pg::rgb(90, 90, 100));
+        game::models::attach(wall, b.build(), game::models::material("test-wall", pg::Color(1)));
+        // A label rising out of the pit is drawn from the street's surface up.
+        const pg::Camera* cam = pg::Camera::main();
+        ASSERT_NE(cam, nullptr);
+        for (const pg::Vec3& at : labels) {
+            const pg::Vec3 p = cam->drawnScreenPoint(pg::Vec3(at.x, std::max(at.y, 0.2f), at.z));
+            shown.emplace_back(p.x, 960.0f - p.y);
+        }
+    });
+    ASSERT_EQ(shown.size(), 2u);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const pg::Vec3 at = labels[i];
+        int greens = 0;
+        for (int y = -30; y <= 30; ++y)
+            for (int x = -50; x <= 50; ++x) {
+                const int px = static_cast<int>(shown[i].x) + x;
+                const int py = static_cast<int>(shown[i].y) + y;
+                if (px < 0 || px >= 540 || py < 0 || py >= 960) continue;
+                const unsigned char* c = s.image.at(px, py);
+                greens += c[1] > 180 && c[0] < 100 && c[2] < 100;
+            }
+        EXPECT_GT(greens, 40) << "label at " << at.x << ", " << at.y << ", " << at.z;
     }
 }
 

@@ -61,11 +61,15 @@ TEST_F(FollowerTest, SpeedFollowsTheDistance) {
     }
 }
 
-TEST_F(FollowerTest, SpeedValueIsTheUpgradedOne) {
+TEST_F(FollowerTest, SpeedValueIsTheUpgradedOneTimesThePace) {
     gm.setSpeedLevel(30.0f);  // 1.7 + 0.6
     target->transform().setPosition(Vec3(0, 0, 1.5f));
     step(0.01f);
     EXPECT_NEAR(follower->transform().position().z, 1.4f / 0.7f * 2.3f * 0.01f, 1e-5f);
+    followerBody->pace = 3.0f;
+    follower->transform().setPosition(Vec3(0.0f));
+    step(0.01f);
+    EXPECT_NEAR(follower->transform().position().z, 1.4f / 0.7f * 2.3f * 3.0f * 0.01f, 1e-5f);
 }
 
 TEST_F(FollowerTest, TurnsAtMostThreeHundredDegreesASecondAndCurvesBack) {

@@ -83,9 +83,10 @@ TEST_F(HoleContentTest, HoleTrailsTheBallAndEverythingFollowsTheFollower) {
     const Vec3 f = follower->transform().position();
     EXPECT_NEAR(b.x, 19.12f, 1e-4f);
     EXPECT_GT(b.z, 5.0f);
-    // Steady chase: the follower's speed equals the ball's at d = 0.1 + 0.7 v / speed value,
-    // here read after the follower's own move of this frame (about v / 60).
-    const float expected = 0.1f + 0.7f * game::tuning::kBallSpeed / gm->speedValue() -
+    // Steady chase: the follower's speed equals the ball's at d = 0.1 + 0.7 v / (speed value
+    // x pace), here read after the follower's own move of this frame (about v / 60).
+    const float pace = follower->getComponent<game::Follower>()->pace;
+    const float expected = 0.1f + 0.7f * game::tuning::kBallSpeed / (gm->speedValue() * pace) -
                            game::tuning::kBallSpeed / 60.0f;
     EXPECT_NEAR(glm::distance(b, f), expected, 0.04f);
     const Vec3 hole = em().getComponent<pg::ecs::Translation>(holeEntity()).value;
