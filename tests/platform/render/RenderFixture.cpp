@@ -109,6 +109,12 @@ void StreetScene::build(pg::Scene& s) const {
         far.box(Vec3(0, 0.25f, 0), Vec3(0.2f, 0.3f, 0.12f), pg::Color(1.0f));
         far.subMesh().sphere(Vec3(0, 0.48f, 0), 0.09f, 3, 4, pg::Color(1.0f));
         f.distant(far.build(), distantFigureBeyond);
+        if (coarseFigures) {
+            pg::MeshBuilder coarse("test-figure-coarse");
+            coarse.box(Vec3(0, 0.25f, 0), Vec3(0.2f, 0.3f, 0.12f), pg::Color(1.0f));
+            coarse.subMesh().sphere(Vec3(0, 0.48f, 0), 0.09f, 2, 4, pg::Color(1.0f));
+            f.coarse(coarse.build(), distantFigureBeyond);
+        }
     }
     auto figureMesh = f.build();
     std::vector<pg::MaterialPtr> shirts;
