@@ -22,6 +22,7 @@
 #include "app/Signals.h"
 #include "app/SoundCues.h"
 #include "game/Startup.h"
+#include "game/flow/GameManager.h"
 #include "game/meta/FPSCounter.h"
 #include "game/meta/PauseMenu.h"
 #include "game/meta/Settings.h"
@@ -437,6 +438,7 @@ struct WindowSession {
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     long long frames = 0;
+    bool playable = false;  // a frame has played the built level
 };
 
 bool WindowSession::frame() {
@@ -467,6 +469,12 @@ bool WindowSession::frame() {
             sinceEnd = tracker.runEnded() ? sinceEnd + split.step : 0.0;
             if (before < 1.0 && sinceEnd >= 1.0) script.tap(tap);
         }
+    }
+    // The page's measure of its start: the first frame that played the level, built.
+    if (!playable && game::GameManager::in(pg::SceneManager::activeScene()) &&
+        !pg::SceneManager::hasPendingLoad()) {
+        playable = true;
+        pg::markPage("pitgobbler:first-playable-frame");
     }
     if (pg::framesPacedByBrowser()) pageStatus.afterFrame(frames);
     const pg::InputState& in = stepInput.polled();
@@ -507,6 +515,7 @@ void WindowSession::finish() {
 }
 
 int runWindow(const Options& o) {
+    pg::markPage("pitgobbler:main");
     pg::render::WindowConfig cfg;
     cfg.width = o.width;
     cfg.height = o.height;
@@ -527,6 +536,7 @@ int runWindow(const Options& o) {
         std::cerr << "pitgobbler: " << e.what() << "\n";
         return 1;
     }
+    pg::markPage("pitgobbler:renderer-ready");
     auto session = std::make_shared<WindowSession>(o, std::move(window), std::move(renderer));
     if (!session->audio.open(error))
         std::cerr << "pitgobbler: no sound (" << error << "); playing silently\n";

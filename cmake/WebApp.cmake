@@ -56,3 +56,32 @@ add_custom_command(OUTPUT ${PITGOBBLER_WEB_OUT}/sw.js
           ${PROJECT_SOURCE_DIR}/cmake/WebServiceWorker.cmake
   VERBATIM)
 add_custom_target(pitgobbler-web ALL DEPENDS ${PITGOBBLER_WEB_OUT}/sw.js)
+
+# The same program for Node: the headless runs of the desktop build, on the real file system
+# (--data-dir is a folder of the machine), for comparing the two builds' summaries and
+# timing the simulation. Built on request (scripts/build-web --node), into its own folder:
+# it is not part of the page.
+if(NOT PITGOBBLER_NODE_OUT)
+  set(PITGOBBLER_NODE_OUT ${PROJECT_BINARY_DIR}/node)
+endif()
+add_executable(pitgobbler-node EXCLUDE_FROM_ALL app/main.cpp)
+target_link_libraries(pitgobbler-node PRIVATE pg_app)
+target_compile_options(pitgobbler-node PRIVATE -fexceptions)
+set_property(TARGET pitgobbler-node APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/app/web/node-env.js)
+set_target_properties(pitgobbler-node PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${PITGOBBLER_NODE_OUT}
+  OUTPUT_NAME pitgobbler SUFFIX .js)
+target_link_options(pitgobbler-node PRIVATE
+  -fexceptions
+  -sENVIRONMENT=node -sNODERAWFS=1
+  # The renderer is linked but never started: headless runs draw nothing (--capture, which
+  # needs a canvas, says it cannot render).
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  # The module is compiled from the file at start: this toolchain's asynchronous loader
+  # would fetch() it, and Node's fetch takes no file paths.
+  -sWASM_ASYNC_COMPILATION=0
+  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/app/web/node-env.js"
+  # The exit code of main is the process's, as with the desktop program.
+  -sEXIT_RUNTIME=1
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/app/web/library-funcs.json)

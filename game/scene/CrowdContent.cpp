@@ -21,6 +21,7 @@ namespace game {
 
 using models::rgb;
 using pg::Color;
+using pg::Vec2;
 using pg::Vec3;
 
 namespace {
@@ -114,8 +115,19 @@ pg::GameObject* makeFigureTemplate(pg::Scene& s, const FigureStyle& style,
         else
             far.box(Vec3(0, 0.272f, -0.01f), Vec3(0.13f, 0.04f, 0.115f), white);
         far.subMesh().box(Vec3(0, 0.236f, 0.058f), Vec3(0.058f, 0.016f, 0.01f), white);
+        // Where the image is small: a coarser head, the eyes one flat strip.
+        models::MeshBuilder coarse(std::string(style.name) + "-body-coarse");
+        coarse.box(Vec3(0, 0.085f, 0), Vec3(0.13f, 0.17f, 0.08f), white);
+        coarse.subMesh().sphere(Vec3(0, 0.228f, 0), 0.062f, 2, 4, white);
+        coarse.subMesh();
+        if (style.crown)
+            coarse.box(Vec3(0, 0.297f, 0), Vec3(0.09f, 0.05f, 0.09f), rgb(255, 200, 40));
+        else
+            coarse.box(Vec3(0, 0.272f, -0.01f), Vec3(0.13f, 0.04f, 0.115f), white);
+        coarse.subMesh().panel(Vec3(0, 0.236f, 0.063f), Vec2(0.058f, 0.016f), white);
         models::MeshBuilder b(std::string(style.name) + "-body");
         b.distant(far.build(), kDistantFigure);
+        b.coarse(coarse.build(), kDistantFigure);
         b.box(Vec3(0, 0.085f, 0), Vec3(0.13f, 0.17f, 0.08f), white);  // torso: shirt
         b.subMesh().sphere(Vec3(0, 0.228f, 0), 0.062f, 5, 8, white);  // head: skin
         b.subMesh();                                                  // hair
@@ -140,12 +152,21 @@ pg::GameObject* makeFigureTemplate(pg::Scene& s, const FigureStyle& style,
         models::MeshBuilder leg(std::string(style.name) + "-leg");
         leg.box(Vec3(0, -0.075f, 0), Vec3(0.052f, 0.15f, 0.06f), white);
         leg.subMesh().box(Vec3(0, -0.158f, 0.012f), Vec3(0.056f, 0.024f, 0.085f), white);
+        // Where the image is small: one box down to the sole, and the top of the toe.
+        models::MeshBuilder legCoarse(std::string(style.name) + "-leg-coarse");
+        legCoarse.box(Vec3(0, -0.085f, 0), Vec3(0.052f, 0.17f, 0.06f), white);
+        legCoarse.subMesh().quad(Vec3(0, -0.146f, 0.0425f), Vec2(0.056f, 0.025f), white);
+        leg.coarse(legCoarse.build(), kDistantFigure);
         legMesh = leg.build();
         models::MeshBuilder far(std::string(style.name) + "-arm-far");
         far.box(Vec3(0, -0.06f, 0), Vec3(0.038f, 0.12f, 0.042f), white);
         far.subMesh().sphere(Vec3(0, -0.132f, 0), 0.022f, 2, 4, white);
         models::MeshBuilder arm(std::string(style.name) + "-arm");
         arm.distant(far.build(), kDistantFigure);
+        models::MeshBuilder armCoarse(std::string(style.name) + "-arm-coarse");
+        armCoarse.box(Vec3(0, -0.06f, 0), Vec3(0.038f, 0.12f, 0.042f), white);
+        armCoarse.subMesh().sphere(Vec3(0, -0.132f, 0), 0.022f, 2, 3, white);
+        arm.coarse(armCoarse.build(), kDistantFigure);
         arm.box(Vec3(0, -0.06f, 0), Vec3(0.038f, 0.12f, 0.042f), white);
         arm.subMesh().sphere(Vec3(0, -0.132f, 0), 0.022f, 3, 6, white);
         armMesh = arm.build();

@@ -98,16 +98,18 @@ void buildFlowContent(SceneContext& ctx) {
     links.nextLevelText =
         ui::text(s, "NextLevel", hud, Vec2(448, 905), Vec2(56, 56), "2", 28, pal::ink);
 
-    links.scoreText = ui::text(s, "Score", hud, Vec2(270, 838), Vec2(300, 64), "0", 58);
-    links.bestScoreText = ui::text(s, "BestScore", hud, Vec2(270, 796), Vec2(300, 30), "BEST : 0",
+    // The score column and the diamond count share a row: the boxes stack without
+    // overlapping (the score's box holds five digits, the count's four) at every screen size.
+    links.scoreText = ui::text(s, "Score", hud, Vec2(270, 838), Vec2(210, 56), "0", 58);
+    links.bestScoreText = ui::text(s, "BestScore", hud, Vec2(270, 794), Vec2(300, 26), "BEST : 0",
                                    22, pg::Color(1, 1, 1, 0.9f));
-    links.levelScoreText = ui::text(s, "LevelScore", hud, Vec2(270, 874), Vec2(300, 22), "", 18,
+    links.levelScoreText = ui::text(s, "LevelScore", hud, Vec2(270, 880), Vec2(300, 20), "", 18,
                                     pg::Color(1, 1, 1, 0.85f));
     links.levelScoreText->gameObject()->setActive(false);
 
     ui::image(s, "DiamondIcon", hud, Vec2(470, 842), Vec2(30, 30), pal::diamond,
               pg::UIImage::Shape::Diamond);
-    links.diamondsText = ui::text(s, "NbDiams", hud, Vec2(400, 842), Vec2(90, 36), "0", 30);
+    links.diamondsText = ui::text(s, "NbDiams", hud, Vec2(415, 842), Vec2(74, 36), "0", 30);
     links.diamondsText->align = pg::UIText::Align::Right;
 
     // Bonus gauge with its tinted icon, banner and tap prompt.

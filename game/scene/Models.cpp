@@ -102,6 +102,14 @@ MeshBuilder& MeshBuilder::quad(Vec3 c, pg::Vec2 s, Color color) {
     return *this;
 }
 
+MeshBuilder& MeshBuilder::panel(Vec3 c, pg::Vec2 s, Color color) {
+    Vec3 a = c + Vec3(-s.x / 2, -s.y / 2, 0), b = c + Vec3(s.x / 2, -s.y / 2, 0);
+    Vec3 d = c + Vec3(-s.x / 2, s.y / 2, 0), e = c + Vec3(s.x / 2, s.y / 2, 0);
+    tri(a, b, e, color);
+    tri(a, e, d, color);
+    return *this;
+}
+
 MeshBuilder& MeshBuilder::gem(Vec3 c, float radius, float height, Color color) {
     Vec3 top = c + Vec3(0, height * 0.5f, 0), bottom = c - Vec3(0, height * 0.5f, 0);
     const int sides = 6;
@@ -118,6 +126,12 @@ MeshBuilder& MeshBuilder::gem(Vec3 c, float radius, float height, Color color) {
 
 MeshBuilder& MeshBuilder::distant(std::shared_ptr<const pg::Mesh> standIn, float beyond) {
     mesh_->distant = std::move(standIn);
+    mesh_->distantBeyond = beyond;
+    return *this;
+}
+
+MeshBuilder& MeshBuilder::coarse(std::shared_ptr<const pg::Mesh> standIn, float beyond) {
+    mesh_->coarse = std::move(standIn);
     mesh_->distantBeyond = beyond;
     return *this;
 }

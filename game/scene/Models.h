@@ -23,11 +23,17 @@ class MeshBuilder {
     MeshBuilder& sphere(pg::Vec3 center, float radius, int rings, int segments, pg::Color color);
     // Flat horizontal quad at height y.
     MeshBuilder& quad(pg::Vec3 center, pg::Vec2 size, pg::Color color);
+    // Flat upright rectangle facing +z (width along x, height along y).
+    MeshBuilder& panel(pg::Vec3 center, pg::Vec2 size, pg::Color color);
     // Octahedron stretched along y (a gem).
     MeshBuilder& gem(pg::Vec3 center, float radius, float height, pg::Color color);
     // Draws `standIn` (same sub-meshes, fewer triangles) for objects farther than `beyond`
     // from the camera.
     MeshBuilder& distant(std::shared_ptr<const pg::Mesh> standIn, float beyond);
+    // Draws `coarse` (same sub-meshes, fewer triangles still) instead, from the same distance,
+    // where the renderer draws a small image (`beyond` is the distance when no `distant`
+    // stand-in gives one).
+    MeshBuilder& coarse(std::shared_ptr<const pg::Mesh> standIn, float beyond);
     std::shared_ptr<const pg::Mesh> build();
 
   private:

@@ -31,12 +31,18 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
     // 0 frames a second: the browser's display rate (requestAnimationFrame).
     emscripten_set_main_loop(&browserFrame, 0, 1);
 }
+
+void markPage(const char* name) {
+    EM_ASM({ if (typeof performance != "undefined") performance.mark(UTF8ToString($0)); }, name);
+}
 #else
 void runFrames(std::function<bool()> frame, std::function<void()> done) {
     while (frame()) {
     }
     done();
 }
+
+void markPage(const char*) {}
 #endif
 
 }  // namespace pg

@@ -12,6 +12,10 @@ namespace pg {
 // two use must live on the heap, owned by them.
 void runFrames(std::function<bool()> frame, std::function<void()> done);
 
+// Browser: records a named moment in the page's performance timeline (performance.mark),
+// for the page and its measurements to read. Desktop: nothing.
+void markPage(const char* name);
+
 // True when the browser paces the frames (waiting between frames would stall the page).
 constexpr bool framesPacedByBrowser() {
 #ifdef __EMSCRIPTEN__

@@ -32,6 +32,9 @@ struct Mesh {
     // shows in a few pixels. Null: always this mesh.
     std::shared_ptr<const Mesh> distant;
     float distantBeyond = 0.0f;
+    // Coarser still, for a renderer drawing a small image (its cheapest quality rungs): drawn
+    // there in place of both from `distantBeyond` on. Same sub-meshes. Null: none.
+    std::shared_ptr<const Mesh> coarse;
 
     static std::uint64_t nextId() {
         static std::uint64_t n = 0;

@@ -57,7 +57,8 @@ const std::array<QualityRung, AdaptiveQuality::kRungs>& AdaptiveQuality::ladder(
         {1.0f, 0, true, true},
         {0.8f, 0, true, true},
         {0.8f, 0, false, false},
-        {0.65f, 0, false, false},
+        {0.65f, 0, false, false, false, true},
+        {0.5f, 0, false, false, true, true},
     }};
     return rungs;
 }

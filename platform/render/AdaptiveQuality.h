@@ -21,12 +21,19 @@ struct QualityRung {
     int samples;        // multisampling; 0 is none
     bool shadows;       // contact shadows under small things on the ground
     bool fullOutlines;  // the interface's outlined text in full (UIPass::setLightOutlines)
+    // The image is a whole fraction of the window (1/2, 1/3 ... the nearest to `scale`)
+    // copied to it with each of its pixels made a square of the window's, without
+    // filtering: the cheapest copy, and one that neither blurs nor makes pixels of uneven
+    // width. Otherwise the image is scaled with filtering.
+    bool blocky = false;
+    // Meshes' coarse stand-ins (Mesh::coarse) are drawn where they have one.
+    bool coarse = false;
 };
 
 class AdaptiveQuality {
   public:
     // Rung 0 is `high`, the last rung `low`.
-    static constexpr int kRungs = 5;
+    static constexpr int kRungs = 6;
     static const std::array<QualityRung, kRungs>& ladder();
 
     explicit AdaptiveQuality(Quality quality = Quality::Auto, double refreshHz = 60.0);

@@ -327,6 +327,7 @@ struct GLRenderer::Impl {
     // Distant stand-ins are drawn from this fraction of their distance: a rung that draws a
     // smaller image shows less detail, so it takes them nearer.
     float distantScale = 1.0f;
+    bool coarseOn = false;  // the rung draws meshes' coarse stand-ins
 
     // Quality and the timing it goes by.
     AdaptiveQuality quality;
@@ -729,11 +730,20 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
     const QualityRung rung = quality.current();
     shadowsOn = rung.shadows;
     distantScale = rung.scale;
+    coarseOn = rung.coarse;
     ui->setLightOutlines(!rung.fullOutlines);
     const float sx = std::clamp(Screen::renderScaleX() * rung.scale, 0.1f, 1.0f);
     const float sy = std::clamp(Screen::renderScaleY() * rung.scale, 0.1f, 1.0f);
-    const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(dw) * sx)));
-    const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(dh) * sy)));
+    int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(dw) * sx)));
+    int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(dh) * sy)));
+    // A blocky image: each of its pixels `block` x `block` of the window's; the last row and
+    // column may reach past the window's edge.
+    int block = 1;
+    if (rung.blocky) {
+        block = std::max(1, static_cast<int>(std::lround(1.0f / std::max(sx, sy))));
+        rw = (dw + block - 1) / block;
+        rh = (dh + block - 1) / block;
+    }
     const int samples =
         std::min(rung.samples, maxSamples) > 1 ? std::min(rung.samples, maxSamples) : 0;
     const bool fullSize = rw == dw && rh == dh;
@@ -777,6 +787,13 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
         debugTimes.collect += collect;
         debugTimes.world += seconds(t1 - start);
     }
+    // The interface is laid out while a software rasteriser's threads finish the 3D image
+    // (the copy to the window below has to wait for it).
+    if (softwareRasteriser) glFlush();
+    const Clock::time_point layoutStart = Clock::now();
+    ui->layout(sceneToDraw, camera);
+    const double layoutSeconds = seconds(Clock::now() - layoutStart);
+    if (debug) t1 = Clock::now();
 
     // To the window: resolve the samples, scale.
     if (!direct) {
@@ -787,10 +804,14 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved.fbo);
         }
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, rw, rh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
-                          fullSize ? GL_NEAREST : GL_LINEAR);
+        if (block > 1)
+            glBlitFramebuffer(0, 0, rw, rh, 0, 0, rw * block, rh * block, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        else
+            glBlitFramebuffer(0, 0, rw, rh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
+                              fullSize ? GL_NEAREST : GL_LINEAR);
     }
-    if (softwareRasteriser) glFlush();  // the 3D image is finished while the interface is laid out
+    if (softwareRasteriser) glFlush();  // the copy is rasterised while the interface is submitted
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, dw, dh);
     Clock::time_point t2 = t1;
@@ -802,12 +823,12 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
-    ui->draw(sceneToDraw, camera);
+    ui->submit();
     stats.uiDrawCalls = ui->lastDrawCalls();
     if (debug) {
-        debugTimes.uiSubmit += seconds(Clock::now() - t2);
+        debugTimes.uiSubmit += layoutSeconds + seconds(Clock::now() - t2);
         glFinish();
-        debugTimes.ui += seconds(Clock::now() - t2);
+        debugTimes.ui += layoutSeconds + seconds(Clock::now() - t2);
     }
 
     if (pendingCaptureId != 0) writeCapture(dw, dh);
@@ -824,13 +845,14 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
                      "render: %.1f fps, %.2f ms per frame (collect %.2f, submit %.2f, world %.2f, "
                      "to window %.2f, "
                      "ui %.2f, of which submitted in %.2f) at %dx%d, %d samples, quality %s rung "
-                     "%d, %d draws, %lld "
+                     "%d, %d draws, %d objects, %lld "
                      "triangles, keeping to %.0f Hz\n",
                      debugTimes.intervals > 0.0 ? DebugTimes::kFrames / debugTimes.intervals : 0.0,
                      debugTimes.total * k, debugTimes.collect * k, debugTimes.submit * k,
                      debugTimes.world * k, debugTimes.present * k, debugTimes.ui * k,
                      debugTimes.uiSubmit * k, rw, rh, samples, qualityName(quality.quality()),
-                     quality.rung(), stats.drawCalls3D, stats.triangles, refreshHz);
+                     quality.rung(), stats.drawCalls3D, stats.instances, stats.triangles,
+                     refreshHz);
         debugTimes = DebugTimes{};
     }
 }
@@ -935,10 +957,10 @@ void GLRenderer::Impl::collect(Scene& scene, const FrameView& fv) {
         ++stats.instances;
         rec.meshId = r->mesh->id;
         const Mesh* drawn = r->mesh.get();
-        if (drawn->distant &&
-            glm::length(rec.centre - fv.camPos) > drawn->distantBeyond * distantScale) {
-            rec.gpu = gpuMesh(drawn->distant);
-            rec.meshId = drawn->distant->id;
+        const MeshPtr& standIn = coarseOn && drawn->coarse ? drawn->coarse : drawn->distant;
+        if (standIn && glm::length(rec.centre - fv.camPos) > drawn->distantBeyond * distantScale) {
+            rec.gpu = gpuMesh(standIn);
+            rec.meshId = standIn->id;
         }
         rec.mirrored = glm::determinant(glm::mat3(rec.model)) < 0.0f;
         rec.position = t.position();

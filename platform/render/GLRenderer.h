@@ -7,9 +7,11 @@
 // (`Screen::renderWidth/Height` against the display size it was asked for, so that it
 // follows the window when that is resized) times the quality rung's scale. With
 // multisampling the 3D pass draws into a multisampled image that is resolved and scaled to
-// the window; without it into a plain image scaled to the window or, at the window's own
-// size, straight into the window. At `Quality::Auto` the renderer times its own frames and
-// moves along the quality ladder (AdaptiveQuality.h) to keep to the display's refresh rate.
+// the window; without it into a plain image scaled to the window (at a blocky rung a whole
+// fraction of it, copied without filtering) or, at the window's own size, straight into the
+// window. At `Quality::Auto` the renderer times its own frames and moves along the quality
+// ladder (AdaptiveQuality.h) to keep to the display's refresh rate; its cheapest rungs draw
+// meshes' coarse stand-ins. The interface is laid out while the 3D image is rasterised.
 //
 // The 3D pass draws every visible mesh renderer instanced, one draw per (mesh, sub-mesh,
 // material, cut or not) group; stencil cut-outs write the stencil so that renderers marked

@@ -652,6 +652,11 @@ void UIPass::label(const std::string& richText, const Color& color) {
 }
 
 void UIPass::draw(Scene& scene, const Camera* camera) {
+    layout(scene, camera);
+    submit();
+}
+
+void UIPass::layout(Scene& scene, const Camera* camera) {
     ImGuiIO& io = ImGui::GetIO();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -677,6 +682,12 @@ void UIPass::draw(Scene& scene, const Camera* camera) {
     inArea_ = false;
 
     ImGui::Render();
+    laidOut_ = true;
+}
+
+void UIPass::submit() {
+    if (!laidOut_) return;
+    laidOut_ = false;
     ImDrawData* data = ImGui::GetDrawData();
     drawCalls_ = 0;
     for (int i = 0; i < data->CmdListsCount; ++i) drawCalls_ += data->CmdLists[i]->CmdBuffer.Size;

@@ -30,8 +30,14 @@ class UIPass : public GUIBackend {
     UIPass(const UIPass&) = delete;
     UIPass& operator=(const UIPass&) = delete;
 
-    // Draws the whole interface into the bound default framebuffer.
+    // Draws the whole interface into the bound default framebuffer: `layout`, then `submit`.
     void draw(Scene& scene, const Camera* camera);
+    // Lays the interface out (the scene's GUI behaviours run here) without touching the
+    // framebuffer, so that it can be done while the GPU is still busy with the 3D image.
+    void layout(Scene& scene, const Camera* camera);
+    // Draws what the last `layout` laid out into the bound default framebuffer; nothing
+    // when nothing was laid out since the last submit.
+    void submit();
     bool usingFallbackFont() const { return fallback_; }
     // Outlined text is drawn over its outline: a ring of eight copies of the text and a drop
     // shadow below, baked into the font atlas once (one glyph each, drawn in one pass). A
@@ -83,6 +89,7 @@ class UIPass : public GUIBackend {
     Vec2 ratio_{1.0f};
     float screenH_ = 0.0f;
     int drawCalls_ = 0;
+    bool laidOut_ = false;
     // Immediate-mode area state.
     GUIRect area_{0, 0, 0, 0};
     float cursorY_ = 0.0f;

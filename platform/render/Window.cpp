@@ -4,6 +4,10 @@
 
 #include "platform/render/GL.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #if __has_include(<X11/Xlib.h>) && !defined(__EMSCRIPTEN__)
 #include <X11/Xlib.h>
 #define PITGOBBLER_HAVE_X11 1
@@ -27,6 +31,14 @@ int displayLost(Display*) {
 #endif
 
 std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& error) {
+#ifdef __EMSCRIPTEN__
+    // Under Node there is no page, and SDL's browser video would throw on the first use of
+    // one: that is no display.
+    if (!EM_ASM_INT({ return typeof document != "undefined"; })) {
+        error = "no page to draw in (outside a browser only --headless runs)";
+        return nullptr;
+    }
+#endif
     if (config.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // A touch must not also arrive as a synthesised mouse press.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

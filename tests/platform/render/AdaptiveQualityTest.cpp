@@ -85,8 +85,8 @@ TEST(AdaptiveQuality, FixedQualitiesHoldWhateverTheFramesCost) {
          {std::pair{Quality::High, 0}, std::pair{Quality::Low, kRungs - 1}}) {
         AdaptiveQuality q(quality);
         EXPECT_EQ(q.rung(), rung);
-        EXPECT_EQ(play(q, 10.0, table({0.2e3, 0.2e3, 0.2e3, 0.2e3, 0.2e3})).changes, 0);
-        EXPECT_EQ(play(q, 10.0, table({1, 1, 1, 1, 1})).changes, 0);
+        EXPECT_EQ(play(q, 10.0, table({0.2e3, 0.2e3, 0.2e3, 0.2e3, 0.2e3, 0.2e3})).changes, 0);
+        EXPECT_EQ(play(q, 10.0, table({1, 1, 1, 1, 1, 1})).changes, 0);
         EXPECT_EQ(q.rung(), rung);
     }
 }
@@ -99,12 +99,12 @@ TEST(AdaptiveQuality, AutoSettlesOnTheBestRungThatKeepsTheRefreshRate) {
         int settled;
     };
     for (const Case& c : {
-             Case{"fast GPU", {4, 3, 2.5, 2, 1.5}, 60, 0},
-             Case{"samples too dear", {40, 9, 8, 7, 6}, 60, 1},
-             Case{"a software rasteriser", {90, 30, 20, 10, 8}, 60, 3},
-             Case{"the same at 120 Hz", {90, 30, 20, 10, 4}, 120, 4},
-             Case{"too slow for any", {200, 100, 80, 60, 40}, 60, kRungs - 1},
-             Case{"fast enough only at 30 Hz", {90, 30, 20, 14, 10}, 30, 2},
+             Case{"fast GPU", {4, 3, 2.5, 2, 1.5, 1.2}, 60, 0},
+             Case{"samples too dear", {40, 9, 8, 7, 6, 5}, 60, 1},
+             Case{"a software rasteriser", {90, 30, 20, 10, 8, 6}, 60, 3},
+             Case{"the same at 120 Hz", {90, 30, 20, 10, 4, 3}, 120, 4},
+             Case{"too slow for any", {200, 100, 80, 60, 40, 30}, 60, kRungs - 1},
+             Case{"fast enough only at 30 Hz", {90, 30, 20, 14, 10, 8}, 30, 2},
          }) {
         AdaptiveQuality q(Quality::Auto, c.hz);
         Played p = play(q, 60.0, table(c.ms));
@@ -118,7 +118,7 @@ TEST(AdaptiveQuality, ComesBackUpWhenTheLoadGoesAndDoesNotFlickerAtABoundary) {
     AdaptiveQuality q(Quality::Auto);
     Played p = play(q, 40.0, [](int rung, double t) {
         const double scale = t < 10.0 ? 1.0 : 0.05;
-        const double ms[kRungs] = {90, 30, 20, 10, 8};
+        const double ms[kRungs] = {90, 30, 20, 10, 8, 6};
         return ms[rung] * scale * 1e-3;
     });
     EXPECT_EQ(p.rung, 0);
@@ -126,7 +126,7 @@ TEST(AdaptiveQuality, ComesBackUpWhenTheLoadGoesAndDoesNotFlickerAtABoundary) {
     // The rung above looks affordable from below but is too slow once there: the
     // controller tries it less and less often instead of changing every second.
     AdaptiveQuality edge(Quality::Auto);
-    Played e = play(edge, 300.0, table({60, 12.5, 5.5, 5, 4}));
+    Played e = play(edge, 300.0, table({60, 12.5, 5.5, 5, 4, 3.5}));
     EXPECT_EQ(e.rung, 2);
     EXPECT_GE(e.seconds[2], 0.98 * 300.0);
     EXPECT_LE(e.changes, 20);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -155,6 +156,27 @@ TEST_F(GLRendererTest, DistantObjectsDrawTheirStandIn) {
     EXPECT_LT(differ, full.image.rgba.size() / 4 / 50) << "over 2 % of the pixels changed";
 }
 
+// A coarse stand-in is drawn only at the rungs that draw a small image: the full look never
+// shows it, and the cheapest rung draws the same figures with fewer triangles.
+TEST_F(GLRendererTest, CoarseStandInsOnlyWhereTheImageIsSmall) {
+    StreetScene distantOnly;
+    distantOnly.figures = 340;
+    distantOnly.distantFigureBeyond = 0.0f;
+    StreetScene withCoarse = distantOnly;
+    withCoarse.coarseFigures = true;
+    Rendered highDistant = renderScene(*gl_, distantOnly, "coarse-none-high.png");
+    Rendered highCoarse = renderScene(*gl_, withCoarse, "coarse-high.png");
+    gl_->renderer->setQuality(pg::render::Quality::Low);
+    Rendered lowDistant = renderScene(*gl_, distantOnly, "coarse-none-low.png");
+    Rendered lowCoarse = renderScene(*gl_, withCoarse, "coarse-low.png");
+    gl_->renderer->setQuality(pg::render::Quality::High);
+
+    EXPECT_EQ(highCoarse.stats.triangles, highDistant.stats.triangles);
+    EXPECT_EQ(highCoarse.image.rgba, highDistant.image.rgba);
+    EXPECT_EQ(lowCoarse.stats.instances, lowDistant.stats.instances);
+    EXPECT_LT(lowCoarse.stats.triangles, lowDistant.stats.triangles);
+}
+
 // Outlined text: white glyphs over a dark ring that follows their strokes a few pixels out
 // and reaches farther below (the drop), whether its outline comes baked from the font atlas
 // (ASCII) or as copies of the text (a character the atlas has no outline for).
@@ -221,14 +243,16 @@ TEST_F(GLRendererTest, QualityAndWindowSizeChooseThe3DImage) {
         pg::render::Quality quality;
         int width, height;
         bool samples;
+        int block;  // window pixels per 3D image pixel when copied without filtering; 1: filtered
     };
     pg::Screen::setDisplaySize(540, 960);
     pg::Screen::setResolution(351, 624, true);
     for (const Case& c : {
-             Case{"high", 540, 960, pg::render::Quality::High, 351, 624, true},
-             Case{"low", 540, 960, pg::render::Quality::Low, 228, 406, false},
+             Case{"high", 540, 960, pg::render::Quality::High, 351, 624, true, 1},
+             Case{"low: a third of the window", 540, 960, pg::render::Quality::Low, 180, 320, false,
+                  3},
              Case{"a window grown to twice the size", 1080, 1920, pg::render::Quality::High, 702,
-                  1248, true},
+                  1248, true, 1},
          }) {
         Offscreen own;
         Offscreen* gl = gl_;
@@ -252,6 +276,24 @@ TEST_F(GLRendererTest, QualityAndWindowSizeChooseThe3DImage) {
         EXPECT_EQ(r.image.height, c.windowHeight) << c.name;
         const unsigned char* sky = r.image.at(3, 3);
         EXPECT_NEAR(sky[2], std::lround(street.sky.b * 255.0f), 2) << c.name;
+        if (c.block > 1) {
+            // Every image pixel is a square of equal window pixels, and the squares differ.
+            int uneven = 0, edges = 0;
+            for (int y = 0; y + c.block <= r.image.height; y += c.block)
+                for (int x = 0; x + c.block <= r.image.width; x += c.block) {
+                    const unsigned char* first = r.image.at(x, y);
+                    for (int i = 0; i < c.block * c.block; ++i)
+                        if (std::memcmp(r.image.at(x + i % c.block, y + i / c.block), first, 3)) {
+                            ++uneven;
+                            break;
+                        }
+                    if (x + c.block < r.image.width &&
+                        std::memcmp(r.image.at(x + c.block, y), first, 3))
+                        ++edges;
+                }
+            EXPECT_EQ(uneven, 0) << c.name;
+            EXPECT_GT(edges, 100) << c.name;
+        }
         gl->renderer->setQuality(pg::render::Quality::High);
     }
     pg::Screen::setResolution(0, 0, false);

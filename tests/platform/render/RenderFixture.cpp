@@ -94,6 +94,10 @@ class Shapes {
         mesh_->distantBeyond = beyond;
         return *this;
     }
+    Shapes& coarse(pg::MeshPtr standIn) {
+        mesh_->coarse = std::move(standIn);
+        return *this;
+    }
     pg::MeshPtr build() { return mesh_; }
 
   private:
@@ -186,6 +190,12 @@ void StreetScene::build(pg::Scene& s) const {
         far.box(Vec3(0, 0.25f, 0), Vec3(0.2f, 0.3f, 0.12f), pg::Color(1.0f));
         far.subMesh().sphere(Vec3(0, 0.48f, 0), 0.09f, 3, 4, pg::Color(1.0f));
         f.distant(far.build(), distantFigureBeyond);
+        if (coarseFigures) {
+            Shapes coarse("test-figure-coarse");
+            coarse.box(Vec3(0, 0.25f, 0), Vec3(0.2f, 0.3f, 0.12f), pg::Color(1.0f));
+            coarse.subMesh().sphere(Vec3(0, 0.48f, 0), 0.09f, 2, 4, pg::Color(1.0f));
+            f.coarse(coarse.build());
+        }
     }
     auto figureMesh = f.build();
     std::vector<pg::MaterialPtr> shirts;

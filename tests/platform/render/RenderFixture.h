@@ -39,6 +39,8 @@ struct StreetScene {
     int colours = 6;
     // >= 0: figures farther than this from the camera draw a stand-in with a coarser head.
     float distantFigureBeyond = -1.0f;
+    // Figures also have a coarse stand-in (a box and a 2 x 4 sphere), from the same distance.
+    bool coarseFigures = false;
     // Builds the scene into `s`.
     void build(pg::Scene& s) const;
 };
