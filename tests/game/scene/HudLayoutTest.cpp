@@ -15,9 +15,9 @@ namespace {
 
 // What the HUD shows during play, each a box the player reads on its own. A number drawn
 // on its badge or an icon beside its count belongs to the box it names.
-const char* const kBoxes[] = {"CurrentLevelBadge", "LevelProgress", "NextLevelBadge", "LevelScore",
-                              "Score",             "BestScore",     "NbDiams",        "DiamondIcon",
-                              "BonusIcon",         "BonusGauge",    "PauseButton"};
+const char* const kBoxes[] = {
+    "CurrentLevelBadge", "LevelProgress", "NextLevelBadge", "LevelScore", "Score",      "BestScore",
+    "NbDiams",           "DiamondIcon",   "BonusIcon",      "BonusGauge", "PauseButton"};
 
 bool overlap(const pg::ScreenRect& a, const pg::ScreenRect& b) {
     // Boxes that only touch leave the player nothing hidden.
@@ -35,9 +35,9 @@ TEST(HudLayout, NothingOverlapsAndEverythingIsOnScreenFromPhonesToLandscapeWindo
     struct Size {
         int w, h;
     };
-    const Size sizes[] = {{360, 640},  {360, 780},   {400, 600},  {400, 711},  {400, 960},
-                          {540, 960},  {768, 1024},  {1080, 1920}, {1280, 720}, {1440, 900},
-                          {1440, 2560}, {1440, 1080}};
+    const Size sizes[] = {{360, 640},  {360, 780},  {400, 600},   {400, 711},
+                          {400, 960},  {540, 960},  {768, 1024},  {1080, 1920},
+                          {1280, 720}, {1440, 900}, {1440, 2560}, {1440, 1080}};
     const int width = pg::Screen::width(), height = pg::Screen::height();
     for (const Size& size : sizes) {
         pg::Screen::setSize(size.w, size.h);

@@ -2,12 +2,12 @@
 
 #include <stb_image.h>
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/MeshBuilder.h"
 
 namespace render_test {
 
@@ -35,87 +35,6 @@ bool Image::load(const std::string& path) {
     stbi_image_free(data);
     return true;
 }
-
-// Meshes of flat-shaded triangles with per-vertex colours, as the renderer takes them from
-// any model: each triangle's normal is cross(b - a, c - a), its corners listed so that it
-// faces outwards.
-class Shapes {
-  public:
-    explicit Shapes(std::string name) : mesh_(std::make_shared<pg::Mesh>()) {
-        mesh_->name = std::move(name);
-        mesh_->subMeshes.push_back({0, 0});
-    }
-    // Starts the next sub-mesh (drawn with the next material).
-    Shapes& subMesh() {
-        mesh_->subMeshes.push_back({static_cast<std::uint32_t>(mesh_->indices.size()), 0});
-        return *this;
-    }
-    Shapes& box(pg::Vec3 c, pg::Vec3 size, pg::Color color) {
-        const pg::Vec3 h = size * 0.5f;
-        pg::Vec3 v[8];
-        for (int i = 0; i < 8; ++i)
-            v[i] = c + pg::Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
-        for (auto [a, b, cc, d] :
-             {std::array{0, 2, 3, 1}, std::array{4, 5, 7, 6}, std::array{0, 4, 6, 2},
-              std::array{1, 3, 7, 5}, std::array{0, 1, 5, 4}, std::array{2, 6, 7, 3}}) {
-            tri(v[a], v[b], v[cc], color);
-            tri(v[a], v[cc], v[d], color);
-        }
-        return *this;
-    }
-    Shapes& sphere(pg::Vec3 c, float radius, int rings, int segments, pg::Color color) {
-        auto at = [&](int ring, int seg) {
-            const float th = 3.14159265f * static_cast<float>(ring) / rings;
-            const float ph = 6.2831853f * static_cast<float>(seg) / segments;
-            return c + radius * pg::Vec3(std::sin(th) * std::sin(ph), std::cos(th),
-                                         std::sin(th) * std::cos(ph));
-        };
-        for (int r = 0; r < rings; ++r)
-            for (int s = 0; s < segments; ++s) {
-                const pg::Vec3 a = at(r, s), b = at(r + 1, s), cc = at(r + 1, s + 1),
-                               d = at(r, s + 1);
-                if (r != 0) tri(a, cc, d, color);
-                if (r != rings - 1) tri(a, b, cc, color);
-            }
-        return *this;
-    }
-    // A flat horizontal rectangle facing up.
-    Shapes& quad(pg::Vec3 c, pg::Vec2 size, pg::Color color) {
-        const pg::Vec3 a = c + pg::Vec3(-size.x / 2, 0, -size.y / 2);
-        const pg::Vec3 b = c + pg::Vec3(size.x / 2, 0, -size.y / 2);
-        const pg::Vec3 d = c + pg::Vec3(-size.x / 2, 0, size.y / 2);
-        const pg::Vec3 e = c + pg::Vec3(size.x / 2, 0, size.y / 2);
-        tri(a, d, e, color);
-        tri(a, e, b, color);
-        return *this;
-    }
-    Shapes& distant(pg::MeshPtr standIn, float beyond) {
-        mesh_->distant = std::move(standIn);
-        mesh_->distantBeyond = beyond;
-        return *this;
-    }
-    Shapes& coarse(pg::MeshPtr standIn) {
-        mesh_->coarse = std::move(standIn);
-        return *this;
-    }
-    pg::MeshPtr build() { return mesh_; }
-
-  private:
-    void tri(pg::Vec3 a, pg::Vec3 b, pg::Vec3 c, pg::Color color) {
-        const pg::Vec3 n = glm::normalize(glm::cross(b - a, c - a));
-        const auto base = static_cast<std::uint32_t>(mesh_->positions.size());
-        for (pg::Vec3 p : {a, b, c}) {
-            mesh_->positions.push_back(p);
-            mesh_->normals.push_back(n);
-            mesh_->colors.push_back(color);
-            mesh_->boundsMin = glm::min(mesh_->boundsMin, p);
-            mesh_->boundsMax = glm::max(mesh_->boundsMax, p);
-        }
-        mesh_->indices.insert(mesh_->indices.end(), {base, base + 1, base + 2});
-        mesh_->subMeshes.back().indexCount += 3;
-    }
-    std::shared_ptr<pg::Mesh> mesh_;
-};
 
 pg::MaterialPtr material(const std::string& name, pg::Color color) {
     auto m = std::make_shared<pg::Material>();
@@ -171,7 +90,7 @@ void StreetScene::build(pg::Scene& s) const {
     cam->transform().setRotation(glm::angleAxis(glm::radians(42.0f), Vec3(1, 0, 0)));
 
     pg::GameObject* ground = s.createObject("Ground");
-    Shapes g("test-ground");
+    pg::MeshBuilder g("test-ground");
     g.quad(Vec3(19.12f, 0.0f, 20.0f), pg::Vec2(14.0f, 60.0f), pg::Color(1.0f));
     attach(ground, g.build(), material("asphalt", rgb(120, 124, 140)))->cuttable = true;
 
@@ -182,19 +101,19 @@ void StreetScene::build(pg::Scene& s) const {
     cut->depth = 12.0f;
     cut->inside = pitWalls();
 
-    Shapes f("test-figure");
+    pg::MeshBuilder f("test-figure");
     f.box(Vec3(0, 0.25f, 0), Vec3(0.2f, 0.3f, 0.12f), pg::Color(1.0f));
     f.subMesh().sphere(Vec3(0, 0.48f, 0), 0.09f, 4, 8, pg::Color(1.0f));
     if (distantFigureBeyond >= 0.0f) {
-        Shapes far("test-figure-far");
+        pg::MeshBuilder far("test-figure-far");
         far.box(Vec3(0, 0.25f, 0), Vec3(0.2f, 0.3f, 0.12f), pg::Color(1.0f));
         far.subMesh().sphere(Vec3(0, 0.48f, 0), 0.09f, 3, 4, pg::Color(1.0f));
         f.distant(far.build(), distantFigureBeyond);
         if (coarseFigures) {
-            Shapes coarse("test-figure-coarse");
+            pg::MeshBuilder coarse("test-figure-coarse");
             coarse.box(Vec3(0, 0.25f, 0), Vec3(0.2f, 0.3f, 0.12f), pg::Color(1.0f));
             coarse.subMesh().sphere(Vec3(0, 0.48f, 0), 0.09f, 2, 4, pg::Color(1.0f));
-            f.coarse(coarse.build());
+            f.coarse(coarse.build(), distantFigureBeyond);
         }
     }
     auto figureMesh = f.build();
