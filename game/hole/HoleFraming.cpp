@@ -36,7 +36,7 @@ float holeWidthFraction(const FramingSettings& s, float diameter, float aspect) 
     const pg::Vec3 forward = r * pg::Vec3(0.0f, 0.0f, 1.0f);
     const pg::Vec3 right = r * pg::Vec3(1.0f, 0.0f, 0.0f);
     const pg::Vec3 eye(0.0f, s.offset.y, s.offset.z);
-    const float tanHalf = aspect * std::tan(glm::radians(s.fieldOfView) * 0.5f);
+    const float tanHalf = aspect * pg::tanHalfAngle(s.fieldOfView);
     float lo = 0.0f, hi = 0.0f;
     for (int i = 0; i < kRimPoints; ++i) {
         const float a = 6.2831853f * static_cast<float>(i) / kRimPoints;

@@ -37,7 +37,15 @@ Mat4 Camera::drawnViewMatrix() const {
 }
 
 Mat4 Camera::projectionMatrix(float aspect) const {
-    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
+    // glm::perspectiveLH_NO, with its tangent taken the same way on every platform.
+    const float tanHalf = tanHalfAngle(fieldOfView);
+    Mat4 m(0.0f);
+    m[0][0] = 1.0f / (aspect * tanHalf);
+    m[1][1] = 1.0f / tanHalf;
+    m[2][2] = (farClip + nearClip) / (farClip - nearClip);
+    m[2][3] = 1.0f;
+    m[3][2] = -(2.0f * farClip * nearClip) / (farClip - nearClip);
+    return m;
 }
 
 bool ViewVolume::sees(Vec3 centre, float radius) const {

@@ -33,7 +33,11 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
 }
 
 void markPage(const char* name) {
-    EM_ASM({ if (typeof performance != "undefined") performance.mark(UTF8ToString($0)); }, name);
+    EM_ASM(
+        {
+            if (typeof performance != "undefined") performance.mark(UTF8ToString($0));
+        },
+        name);
 }
 #else
 void runFrames(std::function<bool()> frame, std::function<void()> done) {

@@ -2,6 +2,7 @@
 // Vector and rotation types of the engine. The world is left-handed: +x right, +y up,
 // +z forward; the identity rotation looks along +z. A positive angle about +y turns +z
 // towards +x (clockwise seen from above).
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -19,6 +20,14 @@ using Color = glm::vec4;  // RGBA, 0..1
 inline Color rgb(int r, int g, int b) {
     return Color(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
                  static_cast<float>(b) / 255.0f, 1.0f);
+}
+
+// The tangent of half of a field of view of `degrees`, the same on every C library: single
+// precision tanf rounds the last bit differently between them (glibc and the browser
+// build's musl disagree at 30 degrees), which moves every ray through the screen by a hair
+// and so the runs; both round the double precision result correctly.
+inline float tanHalfAngle(float degrees) {
+    return static_cast<float>(std::tan(static_cast<double>(glm::radians(degrees)) * 0.5));
 }
 
 inline Quat identityQuat() {

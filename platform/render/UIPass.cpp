@@ -376,7 +376,7 @@ Vec2 UIPass::toPixels(Vec2 p) const {
 void UIPass::drawLabels(Scene& scene, const Camera& camera) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     const float h = static_cast<float>(Screen::height());
-    const float tanHalf = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    const float tanHalf = tanHalfAngle(camera.fieldOfView);
     scene.forEachObject([&](GameObject& o) {
         const TextMesh* t = o.renderParts().label;
         if (!t || t->text.empty() || !o.activeInHierarchy()) return;
