@@ -135,8 +135,10 @@ void GameManager::start() {
 }
 
 void GameManager::onDestroy() {
-    if (mergingLabel_) mergingLabel_->merger_ = nullptr;
-    mergingLabel_ = nullptr;
+    for (ScoreLabel*& l : mergingLabels_) {
+        if (l) l->merger_ = nullptr;
+        l = nullptr;
+    }
     if (auto* owner = gameObject()->scene()->service<SceneRun>(); owner && owner->manager == this)
         owner->manager = nullptr;
 }
@@ -307,17 +309,31 @@ void GameManager::showPoints(Vec3 position, int points, pg::Color color, float s
     // so a long streak still shows fresh labels along the way.
     constexpr float kMergeWithin = 0.35f;   // seconds since the label's last addition
     constexpr float kMergeFor = 1.5f;       // seconds a label takes additions
-    constexpr float kMergeDistance = 2.5f;  // along the ground, world units
-    if (ScoreLabel* l = mergingLabel_) {
-        const Vec3 at = l->transform().position();
-        const float dx = at.x - position.x, dz = at.z - (position.z + 0.6f);
-        if (l->color == color && l->sinceLastAdd() < kMergeWithin && l->shownFor() < kMergeFor &&
-            dx * dx + dz * dz < kMergeDistance * kMergeDistance) {
-            l->add(points);
-            return;
+    constexpr float kMergeDistance = 2.5f;  // along the ground, world units, at the start size
+    // A grown hole swallows over a wider stretch: what falls in together still reads as one.
+    const float mergeDistance = kMergeDistance * std::max(1.0f, run_.holeSize / 0.64f);
+    ScoreLabel** slot = nullptr;
+    for (ScoreLabel*& l : mergingLabels_) {
+        if (l && l->color == color) {
+            const Vec3 at = l->transform().position();
+            const float dx = at.x - position.x, dz = at.z - (position.z + 0.6f);
+            if (l->sinceLastAdd() < kMergeWithin && l->shownFor() < kMergeFor &&
+                dx * dx + dz * dz < mergeDistance * mergeDistance) {
+                l->add(points);
+                return;
+            }
+            l->merger_ = nullptr;
+            l = nullptr;
         }
-        l->merger_ = nullptr;
-        mergingLabel_ = nullptr;
+        if (!l && !slot) slot = &l;
+    }
+    if (!slot) {
+        // Every slot holds a fresh label of another colour: the stalest one stops merging.
+        slot = &mergingLabels_[0];
+        for (ScoreLabel*& l : mergingLabels_)
+            if (l->sinceLastAdd() > (*slot)->sinceLastAdd()) slot = &l;
+        (*slot)->merger_ = nullptr;
+        *slot = nullptr;
     }
     pg::GameObject* label = makeLabel(position);
     if (!label) return;
@@ -331,7 +347,7 @@ void GameManager::showPoints(Vec3 position, int points, pg::Color color, float s
     l->baseScale = scale;
     l->add(points);
     l->merger_ = this;
-    mergingLabel_ = l;
+    *slot = l;
 }
 
 void GameManager::scoreCharacter(Vec3 position, ScoreKind kind) {
@@ -577,7 +593,9 @@ void ScoreLabel::add(int swallowPoints) {
 }
 
 void ScoreLabel::onDestroy() {
-    if (merger_ && merger_->mergingLabel_ == this) merger_->mergingLabel_ = nullptr;
+    if (merger_)
+        for (ScoreLabel*& l : merger_->mergingLabels_)
+            if (l == this) l = nullptr;
     merger_ = nullptr;
 }
 

@@ -5,6 +5,7 @@
 // Others read the run through `run()` and `events()` and change it only through the
 // operations below. The scene builders fill `links()` with the scene objects it drives.
 // One game manager belongs to a scene and dies with it; `in(scene)` finds it.
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -165,8 +166,9 @@ class GameManager : public pg::BehaviourT<GameManager> {
     float feedbackClock_ = 0.0f;  // scaled seconds since the run's scene began
     float praiseAge_ = -1.0f;     // seconds the word shows for; below 0 none shows
     float praiseFontSize_ = 0.0f;
-    // The score label that close swallows of one colour add to, while it stays fresh.
-    ScoreLabel* mergingLabel_ = nullptr;
+    // Per colour, the score label that close swallows of that colour add to while it stays
+    // fresh: a catch of another colour in between (a diamond amid the crowd) does not end it.
+    std::array<ScoreLabel*, 4> mergingLabels_{};
     friend class ScoreLabel;
     // Shows `points` at `position` in `color` at `scale`: a new label, or added to the
     // fresh label of the same colour nearby ("+24 x12").

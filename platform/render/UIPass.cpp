@@ -392,12 +392,15 @@ void UIPass::drawLabels(Scene& scene, const Camera& camera) {
         px = std::min(px, 64.0f * ratio_.y * CanvasScaler::scale());
         Vec2 size = textSize(t->text, px, true);
         Vec2 c = toPixels(Vec2(sp));
-        // A catch at the edge of the picture keeps its whole label inside it.
+        // A catch at a side or the top of the picture keeps its whole label inside it. The
+        // bottom is where the street leaves the picture as the camera moves on: a label
+        // there leaves with it instead of piling up along the edge.
         const Vec2 view(static_cast<float>(window_.drawableWidth()),
                         static_cast<float>(window_.drawableHeight()));
         const Vec2 half = size * 0.5f + Vec2(4.0f * ratio_.x, 4.0f * ratio_.y);
         if (view.x > 2.0f * half.x) c.x = std::clamp(c.x, half.x, view.x - half.x);
-        if (view.y > 2.0f * half.y) c.y = std::clamp(c.y, half.y, view.y - half.y);
+        if (c.y - half.y > view.y) return;
+        c.y = std::max(c.y, half.y);
         // Score pops: the scored colour ringed in white, readable on asphalt and grass.
         drawText(dl, t->text, c - size * 0.5f, px, true, t->color, true,
                  Color(1.0f, 1.0f, 1.0f, 0.95f));

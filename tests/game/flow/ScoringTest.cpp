@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "tests/game/flow/FlowFixture.h"
 
 using game::GameManager;
@@ -111,7 +115,7 @@ TEST_F(FlowFixture, CloseSwallowsAddToOneLabel) {
     const pg::Vec3 at(19.0f, -3.0f, 5.0f);
     const Case cases[] = {
         {"together", game::ScoreKind::Character, at + pg::Vec3(1.0f, 0, 0), 0.1f, 1, "+4 x2"},
-        {"far apart", game::ScoreKind::Character, at + pg::Vec3(0, 0, 4.0f), 0.1f, 2, "+2"},
+        {"far apart", game::ScoreKind::Character, at + pg::Vec3(0, 0, 6.0f), 0.1f, 2, "+2"},
         {"too late", game::ScoreKind::Character, at, 0.5f, 2, "+2"},
         {"other colour", game::ScoreKind::Level2Character, at, 0.1f, 2, "+12"},
     };
@@ -126,6 +130,44 @@ TEST_F(FlowFixture, CloseSwallowsAddToOneLabel) {
         EXPECT_EQ(label->getComponent<pg::TextMesh>()->text, c.newestText) << c.name;
         frames(60);  // every label gone before the next case
         ASSERT_EQ(count("pfPoint(Clone)"), 0) << c.name;
+    }
+}
+
+TEST_F(FlowFixture, ACatchOfAnotherColourDoesNotSplitAStreaksLabel) {
+    // Crowd, diamond, crowd in quick succession: the crowd's label counts on beside the
+    // diamond's instead of a third label stacking on the first.
+    const pg::Vec3 at(19.0f, -3.0f, 5.0f);
+    holdSize(1.0f);
+    gm->scoreCharacter(at, game::ScoreKind::Character);
+    frames(1, 0.1f);
+    gm->scoreObject(at, game::ScoreKind::Diamond);
+    frames(1, 0.1f);
+    gm->scoreCharacter(at + pg::Vec3(0.5f, 0, 0), game::ScoreKind::Character);
+    EXPECT_EQ(count("pfPoint(Clone)"), 2);
+    std::vector<std::string> texts;
+    harness->scene().forEachObject([&](pg::GameObject& o) {
+        if (o.name() == "pfPoint(Clone)") texts.push_back(o.getComponent<pg::TextMesh>()->text);
+    });
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"+1", "+4 x2"}));
+}
+
+TEST_F(FlowFixture, AGrownHoleMergesSwallowsAcrossItsWidth) {
+    struct Case {
+        float holeSize;
+        float apart;  // world units between the two swallows
+        int labels;
+    };
+    const Case cases[] = {{0.64f, 4.0f, 2}, {2.0f, 4.0f, 1}, {2.0f, 9.0f, 2}};
+    const pg::Vec3 at(19.0f, -3.0f, 5.0f);
+    for (const Case& c : cases) {
+        holdSize(c.holeSize);
+        gm->scoreCharacter(at, game::ScoreKind::Character);
+        frames(1, 0.1f);
+        gm->scoreCharacter(at + pg::Vec3(c.apart, 0, 0), game::ScoreKind::Character);
+        EXPECT_EQ(count("pfPoint(Clone)"), c.labels) << c.holeSize << " " << c.apart;
+        frames(60);
+        ASSERT_EQ(count("pfPoint(Clone)"), 0);
     }
 }
 

@@ -279,9 +279,10 @@ TEST(LevelPlanDressing, JapanGrassTreesAndOneRoadsideAngle) {
 }
 
 TEST(LevelPlanDressing, CityThemesHaveFourUnturnedCarsAndAnAnglePerRoadsideObject) {
+    const LevelCatalogue catalogue = smallCatalogue();
     for (std::int32_t level : {3, 5, 6, 8, 10}) {
         const LevelPlan plan = smallPlan(level);
-        const ThemeCatalogue& lists = smallCatalogue().of(plan.theme);
+        const ThemeCatalogue& lists = catalogue.of(plan.theme);
         ASSERT_EQ(plan.cars.size(), 4u);
         for (const PlannedProp& c : plan.cars) {
             EXPECT_LT(c.templateIndex, lists.cars);
