@@ -224,7 +224,9 @@ export const cases = [
       execFileSync('cmake', [`-DWWW=${server.www}`, `-DTEMPLATE=${join(ROOT, 'app/web/sw.js.in')}`,
         `-DFILES=${filesOf(sw).join(';')}`, '-P', join(ROOT, 'cmake/WebServiceWorker.cmake')]);
       await freshGame(page);
-      const second = await page.waitFor(`(${cacheOf}).then((k) => k && k !== ${JSON.stringify(first)} && !k.includes(' ') && k)`, 60);
+      // Chromium's update of the worker takes about a minute here (a registration's
+      // update() alone returns after 58 s), so the wait is generous.
+      const second = await page.waitFor(`(${cacheOf}).then((k) => k && k !== ${JSON.stringify(first)} && !k.includes(' ') && k)`, 150);
       check(second !== first, 'the new build kept the old cache name');
 
       // The network gone: the server stops and the browser is offline.
