@@ -20,6 +20,26 @@ namespace {
 
 using Motion = BodyMotion;
 
+// A rigid body whose list of bodies it does not collide with grows ahead of need. Bullet's
+// list doubles from nothing, so every body's first ignored partner (a body that falls over
+// the hole) and a busy partner's next power of two would be a heap allocation in a frame of
+// ordinary play.
+class Body : public btRigidBody {
+  public:
+    using btRigidBody::btRigidBody;
+    void ignore(const btCollisionObject* other, bool on) {
+        if (on &&
+            m_objectsWithoutCollisionCheck.size() == m_objectsWithoutCollisionCheck.capacity())
+            m_objectsWithoutCollisionCheck.reserve(
+                std::max(kIgnoreGrowth, m_objectsWithoutCollisionCheck.capacity() * 4));
+        setIgnoreCollisionCheck(other, on);
+    }
+    // Room for the partners a body has at once in play (the hole's two grounds).
+    void reserveIgnores() { m_objectsWithoutCollisionCheck.reserve(kIgnoreFirst); }
+    static constexpr int kIgnoreFirst = 2;
+    static constexpr int kIgnoreGrowth = 16;
+};
+
 // The Bullet side of one collider.
 struct Record {
     Collider* collider = nullptr;
@@ -27,7 +47,7 @@ struct Record {
     // build fixes, and never in the order of addresses, which earlier runs of the
     // process fix.
     std::uint64_t serial = 0;
-    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<Body> body;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
     ColliderShape desc;  // without its mesh: the world keeps no mesh alive
@@ -153,8 +173,8 @@ struct PhysicsWorld::Impl : BulletWorldParts {
 
     void applyIgnore(Record& a, Record& b, bool ignore) {
         if (!a.body || !b.body) return;
-        a.body->setIgnoreCollisionCheck(b.body.get(), ignore);
-        b.body->setIgnoreCollisionCheck(a.body.get(), ignore);
+        a.body->ignore(b.body.get(), ignore);
+        b.body->ignore(a.body.get(), ignore);
         cleanPairs(a);
         cleanPairs(b);
     }
@@ -313,7 +333,8 @@ struct PhysicsWorld::Impl : BulletWorldParts {
         }
         if (!r.body) {
             btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape.get());
-            r.body = std::make_unique<btRigidBody>(info);
+            r.body = std::make_unique<Body>(info);
+            r.body->reserveIgnores();
             r.body->setUserPointer(&r);
             for (const auto& [a, b] : ignores) {
                 Collider* other = a == r.collider ? b : (b == r.collider ? a : nullptr);
