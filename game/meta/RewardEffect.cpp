@@ -8,6 +8,7 @@
 #include "game/flow/GameManager.h"
 #include "game/level/SeededRandom.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/UI.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/tween/Tween.h"
 
@@ -53,15 +54,21 @@ void RewardEffect::animateReward() {
     if (!rewardPf || !parent || !begin || !destination) return;
     pg::Scene* scene = gameObject()->scene();
     const pg::Vec3 own = transform().position();
+    // The icons keep to the centred canvas while they fly (their template is anchored
+    // `Centre`), so they start and end where the anchor and the counter are drawn, wherever
+    // the screen's edges have taken those.
+    const pg::Vec3 from(pg::CanvasScaler::drawnCentre(*begin), begin->transform().position().z);
+    const pg::Vec3 to(pg::CanvasScaler::drawnCentre(*destination),
+                      destination->transform().position().z);
     for (int i = 0; i < amount; ++i) {
-        const pg::Vec3 start = begin->transform().position() + pg::Vec3(120.0f, -30.0f, 0.0f);
+        const pg::Vec3 start = from + pg::Vec3(120.0f, -30.0f, 0.0f);
         pg::GameObject* icon =
             scene->instantiate(*rewardPf, start, pg::identityQuat(), &parent->transform());
         const float tx = SharedRandom::range(own.x - 150.0f, own.x + 150.0f);
         const float ty = SharedRandom::range(own.y - 150.0f, own.y + 150.0f);
         const float burst = SharedRandom::range(0.3f, 0.6f);
         const float flight = SharedRandom::range(0.25f, 0.5f);
-        const pg::Vec3 end = destination->transform().position() + pg::Vec3(xOffset, 0.0f, 0.0f);
+        const pg::Vec3 end = to + pg::Vec3(xOffset, 0.0f, 0.0f);
         pg::Sequence(*icon)
             .appendMove(pg::Vec3(tx, ty, 0.0f), burst, pg::Ease::OutBack)
             .appendMove(end, flight, pg::Ease::Linear)

@@ -86,17 +86,22 @@ void buildFlowContent(SceneContext& ctx) {
     pg::GameObject* hud = ui::panel(s, "HUD", canvas, Vec2(270, 480), Vec2(540, 960));
     ctx.hud = hud;
 
+    // The HUD's parts that read as one keep to the screen's edges as one: each group is a
+    // widget of its own, so on a wide screen the badges stay at the ends of their bar and
+    // the icons beside their gauge and count.
+
     // Level progress: current level, bar, next level.
-    ui::image(s, "CurrentLevelBadge", hud, Vec2(92, 905), Vec2(56, 56), pal::gold,
+    pg::GameObject* levelBar = ui::panel(s, "LevelBar", hud, Vec2(270, 905), Vec2(412, 56));
+    ui::image(s, "CurrentLevelBadge", levelBar, Vec2(92, 905), Vec2(56, 56), pal::gold,
               pg::UIImage::Shape::Circle);
     links.currentLevelText =
-        ui::text(s, "CurrentLevel", hud, Vec2(92, 905), Vec2(56, 56), "1", 28, pal::ink);
-    links.levelProgress = ui::slider(s, "LevelProgress", hud, Vec2(270, 905), Vec2(280, 22),
+        ui::text(s, "CurrentLevel", levelBar, Vec2(92, 905), Vec2(56, 56), "1", 28, pal::ink);
+    links.levelProgress = ui::slider(s, "LevelProgress", levelBar, Vec2(270, 905), Vec2(280, 22),
                                      pal::gold, pg::Color(1, 1, 1, 0.45f));
-    ui::image(s, "NextLevelBadge", hud, Vec2(448, 905), Vec2(56, 56), pg::Color(1, 1, 1, 0.85f),
-              pg::UIImage::Shape::Circle);
+    ui::image(s, "NextLevelBadge", levelBar, Vec2(448, 905), Vec2(56, 56),
+              pg::Color(1, 1, 1, 0.85f), pg::UIImage::Shape::Circle);
     links.nextLevelText =
-        ui::text(s, "NextLevel", hud, Vec2(448, 905), Vec2(56, 56), "2", 28, pal::ink);
+        ui::text(s, "NextLevel", levelBar, Vec2(448, 905), Vec2(56, 56), "2", 28, pal::ink);
 
     // The score column and the diamond count share a row: the boxes stack without
     // overlapping (the score's box holds five digits, the count's four) at every screen size.
@@ -107,16 +112,18 @@ void buildFlowContent(SceneContext& ctx) {
                                     pg::Color(1, 1, 1, 0.85f));
     links.levelScoreText->gameObject()->setActive(false);
 
-    ui::image(s, "DiamondIcon", hud, Vec2(470, 842), Vec2(30, 30), pal::diamond,
+    pg::GameObject* counter = ui::panel(s, "DiamondCounter", hud, Vec2(431.5f, 842), Vec2(107, 36));
+    ui::image(s, "DiamondIcon", counter, Vec2(470, 842), Vec2(30, 30), pal::diamond,
               pg::UIImage::Shape::Diamond);
-    links.diamondsText = ui::text(s, "NbDiams", hud, Vec2(415, 842), Vec2(74, 36), "0", 30);
+    links.diamondsText = ui::text(s, "NbDiams", counter, Vec2(415, 842), Vec2(74, 36), "0", 30);
     links.diamondsText->align = pg::UIText::Align::Right;
 
     // Bonus gauge with its tinted icon, banner and tap prompt.
-    links.bonusIcon = ui::image(s, "BonusIcon", hud, Vec2(140, 760), Vec2(28, 28), pal::pink,
+    pg::GameObject* bonusBar = ui::panel(s, "BonusBar", hud, Vec2(258, 760), Vec2(264, 28));
+    links.bonusIcon = ui::image(s, "BonusIcon", bonusBar, Vec2(140, 760), Vec2(28, 28), pal::pink,
                                 pg::UIImage::Shape::Star);
-    links.bonusSlider = ui::slider(s, "BonusGauge", hud, Vec2(280, 760), Vec2(220, 14), pal::pink,
-                                   pg::Color(1, 1, 1, 0.35f));
+    links.bonusSlider = ui::slider(s, "BonusGauge", bonusBar, Vec2(280, 760), Vec2(220, 14),
+                                   pal::pink, pg::Color(1, 1, 1, 0.35f));
     links.bonusText =
         ui::text(s, "BonusText", hud, Vec2(270, 660), Vec2(400, 80), "BONUS!", 64, pal::gold)
             ->gameObject();
@@ -145,7 +152,11 @@ void buildFlowContent(SceneContext& ctx) {
     ui::text(s, "GameOverBestLabel", over, Vec2(270, 420), Vec2(300, 36), "BEST", 28, pal::gold);
     links.gameOverBestScoreText =
         ui::text(s, "GameOverBest", over, Vec2(270, 375), Vec2(300, 56), "0", 48, pal::gold);
-    ui::text(s, "GameOverTap", over, Vec2(270, 220), Vec2(480, 50), "TAP TO RETRY", 36);
+    // The prompt belongs to the panel's column, low as it lies.
+    ui::text(s, "GameOverTap", over, Vec2(270, 220), Vec2(480, 50), "TAP TO RETRY", 36)
+        ->gameObject()
+        ->getComponent<pg::UIRect>()
+        ->anchor = pg::UIRect::Anchor::Centre;
     over->setActive(false);
     links.gameOverPanel = over;
 
@@ -158,7 +169,11 @@ void buildFlowContent(SceneContext& ctx) {
               pg::UIImage::Shape::Diamond);
     links.runDiamondsText =
         ui::text(s, "CurrentDiams", done, Vec2(300, 540), Vec2(140, 64), "+0", 54, pal::diamond);
-    ui::text(s, "CompleteTap", done, Vec2(270, 220), Vec2(480, 50), "TAP TO CONTINUE", 36);
+    // The prompt belongs to the panel's column, low as it lies.
+    ui::text(s, "CompleteTap", done, Vec2(270, 220), Vec2(480, 50), "TAP TO CONTINUE", 36)
+        ->gameObject()
+        ->getComponent<pg::UIRect>()
+        ->anchor = pg::UIRect::Anchor::Centre;
     done->setActive(false);
     links.completeLevelPanel = done;
 

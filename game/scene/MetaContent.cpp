@@ -159,7 +159,9 @@ void buildMetaContent(SceneContext& ctx) {
     if (gm && gm->links().completeLevelPanel) {
         pg::GameObject* done = gm->links().completeLevelPanel;
         pg::GameObject* icon = s.createTemplate("RewardDiamond");
-        icon->addComponent<pg::UIRect>()->size = Vec2(34, 34);
+        auto* iconRect = icon->addComponent<pg::UIRect>();
+        iconRect->size = Vec2(34, 34);
+        iconRect->anchor = pg::UIRect::Anchor::Centre;  // it flies across the canvas
         auto* im = icon->addComponent<pg::UIImage>();
         im->color = pal::diamond;
         im->shape = pg::UIImage::Shape::Diamond;
