@@ -13,6 +13,7 @@
 #include "MetaFixture.h"
 #include "game/level/SeededRandom.h"
 #include "game/meta/RewardEffect.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/UI.h"
 
 namespace {
@@ -246,6 +247,51 @@ TEST(RewardEffect, AnIconBurstsToDepthZeroThenFliesRightOfTheCounter) {
 
     pg::Tweens::update(bMs * 0.5f);
     EXPECT_FALSE(flying[0].alive());
+}
+
+// On a screen of another shape than the canvas' the counter keeps to the screen's corner:
+// the icons fly to where it is drawn, and keep to the centred canvas on the way.
+TEST(RewardEffect, IconsFlyToWhereTheCounterIsDrawnOnTallAndWideScreens) {
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{360, 780}, Size{960, 540}, Size{540, 960}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        LoneReward r;
+        pg::Screen::setSize(size.w, size.h);
+        r.reward->rewardPf->getComponent<pg::UIRect>()->anchor = pg::UIRect::Anchor::Centre;
+        r.reward->destination->addComponent<pg::UIRect>()->size = pg::Vec2(30, 30);
+        r.reward->destination->transform().setPosition(pg::Vec3(470, 842, 0));
+        SharedRandom::reseed(5);
+        r.reward->animateReward();
+        auto flying = icons(r.run.scene());
+        ASSERT_EQ(flying.size(), 1u);
+        pg::GameObject* icon = flying[0].get();
+
+        SharedRandom::reseed(5);
+        SharedRandom::range(0.0f, 1.0f);
+        SharedRandom::range(0.0f, 1.0f);
+        const float a = std::round(SharedRandom::range(0.3f, 0.6f) * 1000.0f) / 1000.0f;
+        const float b = std::round(SharedRandom::range(0.25f, 0.5f) * 1000.0f) / 1000.0f;
+        pg::Tweens::update(a);
+        const pg::Vec2 first(icon->transform().position());
+        pg::Tweens::update(b * 0.5f);  // linear: half way to the end
+        const pg::Vec2 half(icon->transform().position());
+        const pg::Vec2 end = half * 2.0f - first;
+
+        const pg::CanvasFit fit = pg::CanvasFit::current();
+        const pg::ScreenRect drawn = pg::CanvasScaler::rectOf(*icon);
+        const pg::Vec2 drawnHalf = fit.toScreen(half);
+        EXPECT_NEAR((drawn.min.x + drawn.max.x) * 0.5f, drawnHalf.x, 0.01f);
+        EXPECT_NEAR((drawn.min.y + drawn.max.y) * 0.5f, drawnHalf.y, 0.01f);
+
+        const pg::ScreenRect counter = pg::CanvasScaler::rectOf(*r.reward->destination);
+        const pg::Vec2 target =
+            (counter.min + counter.max) * 0.5f + pg::Vec2(r.reward->xOffset * fit.scale, 0.0f);
+        EXPECT_NEAR(fit.toScreen(end).x, target.x, 0.05f);
+        EXPECT_NEAR(fit.toScreen(end).y, target.y, 0.05f);
+        pg::Screen::setSize(540, 960);
+    }
 }
 
 }  // namespace

@@ -35,9 +35,9 @@ TEST(HudLayout, NothingOverlapsAndEverythingIsOnScreenFromPhonesToLandscapeWindo
     struct Size {
         int w, h;
     };
-    const Size sizes[] = {{360, 640},  {360, 780},  {400, 600},   {400, 711},
-                          {400, 960},  {540, 960},  {768, 1024},  {1080, 1920},
-                          {1280, 720}, {1440, 900}, {1440, 2560}, {1440, 1080}};
+    const Size sizes[] = {{360, 640}, {360, 780},  {390, 844},  {400, 600},   {400, 711},
+                          {400, 960}, {540, 960},  {768, 1024}, {1080, 1920}, {1080, 2400},
+                          {960, 540}, {1280, 720}, {1440, 900}, {1440, 2560}, {1440, 1080}};
     const int width = pg::Screen::width(), height = pg::Screen::height();
     for (const Size& size : sizes) {
         pg::Screen::setSize(size.w, size.h);
@@ -58,6 +58,52 @@ TEST(HudLayout, NothingOverlapsAndEverythingIsOnScreenFromPhonesToLandscapeWindo
                     << kBoxes[i] << " and " << kBoxes[j] << " at " << size.w << "x" << size.h;
     }
     pg::Screen::setSize(width, height);
+}
+
+// On a screen taller or wider than the canvas the HUD keeps to the screen's edges, as far
+// from them as on a screen of the canvas' shape, rather than floating in a centred box.
+TEST(HudLayout, TheHudKeepsToTheScreensEdgesOnTallAndWideScreens) {
+    pg::PlayerPrefs::openInMemory();
+    testing_support::GameHarness harness;
+    harness.frame();
+    const pg::Scene& scene = harness.scene();
+
+    enum Edge { Top, Left, Right, Bottom };
+    struct Kept {
+        const char* name;
+        Edge edge;
+        float canvasGap;  // its distance to that edge on the canvas
+    };
+    // The top bar, the pause button and the diamond counter in the corners, the shop at
+    // the bottom of the start screen.
+    const Kept kept[] = {
+        {"CurrentLevelBadge", Top, 960 - (905 + 28)}, {"NextLevelBadge", Top, 960 - (905 + 28)},
+        {"PauseButton", Top, 960 - (830 + 30)},       {"PauseButton", Left, 46 - 30},
+        {"DiamondIcon", Right, 540 - (470 + 15)},     {"ShopBackground", Bottom, 150 - 100},
+    };
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{360, 780}, Size{390, 844}, Size{1080, 2400}, Size{960, 540},
+                            Size{1440, 900}, Size{540, 960}}) {
+        pg::Screen::setSize(size.w, size.h);
+        const float scale = pg::CanvasScaler::scale();
+        for (const Kept& k : kept) {
+            const pg::GameObject* obj = scene.findByName(k.name);
+            ASSERT_NE(obj, nullptr) << k.name;
+            const pg::ScreenRect r = pg::CanvasScaler::rectOf(*obj);
+            const float gap = k.edge == Top     ? static_cast<float>(size.h) - r.max.y
+                              : k.edge == Left  ? r.min.x
+                              : k.edge == Right ? static_cast<float>(size.w) - r.max.x
+                                                : r.min.y;
+            EXPECT_NEAR(gap, k.canvasGap * scale, 0.5f)
+                << k.name << " edge " << k.edge << " at " << size.w << "x" << size.h;
+        }
+        // The score stays in the middle of the screen's width, under the level bar.
+        const pg::ScreenRect score = pg::CanvasScaler::rectOf(*scene.findByName("Score"));
+        EXPECT_NEAR(score.min.x + score.max.x, static_cast<float>(size.w), 0.5f);
+    }
+    pg::Screen::setSize(540, 960);
 }
 
 }  // namespace
