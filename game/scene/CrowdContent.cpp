@@ -106,28 +106,27 @@ pg::GameObject* makeFigureTemplate(pg::Scene& s, const FigureStyle& style,
     // already, keep their one mesh).
     constexpr float kDistantFigure = 10.0f;
     {
-        models::MeshBuilder far(std::string(style.name) + "-body-far");
-        far.box(Vec3(0, 0.085f, 0), Vec3(0.13f, 0.17f, 0.08f), white);
-        far.subMesh().sphere(Vec3(0, 0.228f, 0), 0.062f, 3, 4, white);
-        far.subMesh();
-        if (style.crown)
-            far.box(Vec3(0, 0.297f, 0), Vec3(0.09f, 0.05f, 0.09f), rgb(255, 200, 40));
-        else
-            far.box(Vec3(0, 0.272f, -0.01f), Vec3(0.13f, 0.04f, 0.115f), white);
-        far.subMesh().box(Vec3(0, 0.236f, 0.058f), Vec3(0.058f, 0.016f, 0.01f), white);
-        // Where the image is small: a coarser head, the eyes one flat strip.
-        models::MeshBuilder coarse(std::string(style.name) + "-body-coarse");
-        coarse.box(Vec3(0, 0.085f, 0), Vec3(0.13f, 0.17f, 0.08f), white);
-        coarse.subMesh().sphere(Vec3(0, 0.228f, 0), 0.062f, 2, 4, white);
-        coarse.subMesh();
-        if (style.crown)
-            coarse.box(Vec3(0, 0.297f, 0), Vec3(0.09f, 0.05f, 0.09f), rgb(255, 200, 40));
-        else
-            coarse.box(Vec3(0, 0.272f, -0.01f), Vec3(0.13f, 0.04f, 0.115f), white);
-        coarse.subMesh().panel(Vec3(0, 0.236f, 0.063f), Vec2(0.058f, 0.016f), white);
+        // A stand-in body: the torso, a head of `headRings` rings, the hair one box, and the
+        // eyes one box (`flatEyes` false) or, where the image is small, one flat strip.
+        auto standInBody = [&](const char* suffix, int headRings, bool flatEyes) {
+            models::MeshBuilder m(std::string(style.name) + suffix);
+            m.box(Vec3(0, 0.085f, 0), Vec3(0.13f, 0.17f, 0.08f), white);
+            m.subMesh().sphere(Vec3(0, 0.228f, 0), 0.062f, headRings, 4, white);
+            m.subMesh();
+            if (style.crown)
+                m.box(Vec3(0, 0.297f, 0), Vec3(0.09f, 0.05f, 0.09f), rgb(255, 200, 40));
+            else
+                m.box(Vec3(0, 0.272f, -0.01f), Vec3(0.13f, 0.04f, 0.115f), white);
+            m.subMesh();
+            if (flatEyes)
+                m.panel(Vec3(0, 0.236f, 0.063f), Vec2(0.058f, 0.016f), white);
+            else
+                m.box(Vec3(0, 0.236f, 0.058f), Vec3(0.058f, 0.016f, 0.01f), white);
+            return m.build();
+        };
         models::MeshBuilder b(std::string(style.name) + "-body");
-        b.distant(far.build(), kDistantFigure);
-        b.coarse(coarse.build(), kDistantFigure);
+        b.distant(standInBody("-body-far", 3, false), kDistantFigure);
+        b.coarse(standInBody("-body-coarse", 2, true), kDistantFigure);
         b.box(Vec3(0, 0.085f, 0), Vec3(0.13f, 0.17f, 0.08f), white);  // torso: shirt
         b.subMesh().sphere(Vec3(0, 0.228f, 0), 0.062f, 5, 8, white);  // head: skin
         b.subMesh();                                                  // hair
