@@ -72,6 +72,12 @@ class AdaptiveQuality {
     // new failure doubles the wait, so that a load right at a boundary does not make the
     // image flicker between two rungs.
     std::array<double, kRungs> bannedUntil_{}, banLength_{};
+    // What rung r costs over rung r + 1 (0: not measured yet): as the last step between
+    // them found it, and as a climb found it (or a step down, where cheaper; see `frame`);
+    // measured*: the rung and median cost of the last decision.
+    std::array<double, kRungs> lastStep_{}, climbCost_{};
+    int measuredRung_ = -1;
+    double measuredCost_ = 0.0;
 };
 
 }  // namespace pg::render

@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -347,8 +348,12 @@ struct GLRenderer::Impl {
     std::string lastCapturePath;
     bool lastCaptureWritten = false;
 
-    // PITGOBBLER_RENDER_DEBUG set: pass times and batches on the standard error.
-    const bool debug = std::getenv("PITGOBBLER_RENDER_DEBUG") != nullptr;
+    // PITGOBBLER_RENDER_DEBUG set: pass times and batches on the standard error. Set to
+    // "rate": only the frame rate and the quality's changes of rung, without waiting for
+    // the GPU after each part of the frame (which slows the frame and so moves the quality).
+    const char* debugSetting = std::getenv("PITGOBBLER_RENDER_DEBUG");
+    const bool debugRate = debugSetting != nullptr;
+    const bool debug = debugRate && std::string_view(debugSetting) != "rate";
 
     Impl(Window& w, Options o) : window(w), options(std::move(o)), quality(options.quality) {}
 
@@ -709,7 +714,11 @@ void GLRenderer::Impl::endTiming(Clock::time_point start, double interval) {
         cost = std::max(seconds(Clock::now() - start), lastGpuSeconds);
     }
     if (debug) debugTimes.total += cost;
-    if (timing && started) quality.frame(cost, interval);
+    if (timing && started && quality.frame(cost, interval) && debugRate) {
+        const QualityRung& r = quality.current();
+        std::fprintf(stderr, "quality: rung %d (scale %.2f, %d samples) after %.2f ms frames\n",
+                     quality.rung(), static_cast<double>(r.scale), r.samples, cost * 1e3);
+    }
 }
 
 void GLRenderer::Impl::render(Scene& sceneToDraw) {
@@ -838,7 +847,14 @@ void GLRenderer::Impl::render(Scene& sceneToDraw) {
     started = true;
     if (frame % 120 == 0) sweepMeshes();
 
-    if (debug) debugTimes.intervals += interval;
+    if (debugRate) debugTimes.intervals += interval;
+    if (debugRate && !debug && ++debugTimes.frames == DebugTimes::kFrames) {
+        std::fprintf(
+            stderr, "rate: %.1f fps at %dx%d, quality %s rung %d, %d objects, %lld triangles\n",
+            debugTimes.intervals > 0.0 ? DebugTimes::kFrames / debugTimes.intervals : 0.0, rw, rh,
+            qualityName(quality.quality()), quality.rung(), stats.instances, stats.triangles);
+        debugTimes = DebugTimes{};
+    }
     if (debug && ++debugTimes.frames == DebugTimes::kFrames) {
         const double k = 1e3 / DebugTimes::kFrames;
         std::fprintf(stderr,

@@ -102,6 +102,8 @@ TEST(AdaptiveQuality, AutoSettlesOnTheBestRungThatKeepsTheRefreshRate) {
              Case{"fast GPU", {4, 3, 2.5, 2, 1.5, 1.2}, 60, 0},
              Case{"samples too dear", {40, 9, 8, 7, 6, 5}, 60, 1},
              Case{"a software rasteriser", {90, 30, 20, 10, 8, 6}, 60, 3},
+             // Dear at every rung, but fewer pixels save nothing: the sharpest of them.
+             Case{"bound by its triangles", {22, 11, 11, 11, 11, 11}, 60, 1},
              Case{"the same at 120 Hz", {90, 30, 20, 10, 4, 3}, 120, 4},
              Case{"too slow for any", {200, 100, 80, 60, 40, 30}, 60, kRungs - 1},
              Case{"fast enough only at 30 Hz", {90, 30, 20, 14, 10, 8}, 30, 2},
@@ -131,6 +133,20 @@ TEST(AdaptiveQuality, ComesBackUpWhenTheLoadGoesAndDoesNotFlickerAtABoundary) {
     EXPECT_GE(e.seconds[2], 0.98 * 300.0);
     EXPECT_LE(e.changes, 20);
     EXPECT_LE(e.changesInLastHalf, 6);
+}
+
+TEST(AdaptiveQuality, ClimbsBackFromTheCheapestRungWhenPixelsAreNotWhatCosts) {
+    // A software rasteriser bound by triangles: every rung below full size costs nearly the
+    // same. A slow start (a level being built) sends the controller to the bottom; once the
+    // frames are cheap again it goes back up to the best rung that holds 60 Hz.
+    const std::array<double, kRungs> ms = {22, 12, 8, 7.2, 7.0, 6.8};
+    AdaptiveQuality q(Quality::Auto);
+    Played p = play(q, 60.0, [&](int rung, double t) {
+        return (t < 2.0 ? 50.0 : ms[static_cast<std::size_t>(rung)]) * 1e-3;
+    });
+    EXPECT_EQ(p.rung, 2);
+    EXPECT_EQ(p.changesInLastHalf, 0);
+    EXPECT_GE(p.seconds[2], 50.0);
 }
 
 TEST(AdaptiveQuality, StallsAndNonsenseAreLeftOut) {
