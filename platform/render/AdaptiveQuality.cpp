@@ -8,13 +8,13 @@ namespace pg::render {
 namespace {
 
 // Fractions of the frame period.
-constexpr double kTooSlow = 0.62;      // the renderer's own share of a frame
+constexpr double kTooSlow = 0.66;      // the renderer's own share of a frame
 constexpr double kMissedFrame = 1.05;  // a whole frame, when the renderer is a real part of it
 constexpr double kSizeablePart = 0.3;  // ... of the frame
-constexpr double kRoomToGrow = 0.55;   // what the rung above may be expected to cost
+constexpr double kRoomToGrow = 0.6;    // what the rung above may be expected to cost
 // With no step between two rungs measured yet, below this the rung above is tried whatever
 // the weights expect of it (see `frame`).
-constexpr double kTryAbove = 0.5;
+constexpr double kTryAbove = 0.55;
 constexpr double kHolding = 1.05;  // a whole frame that keeps to the refresh rate
 
 constexpr double kDecisionSeconds = 0.25;
@@ -24,7 +24,7 @@ constexpr int kSettleFrames = 3;  // new targets and shader variants after a cha
 constexpr double kFirstBan = 3.0, kLongestBan = 60.0;
 constexpr double kMostStepCost = 16.0;
 // A step down that saves less than this of the frame's cost is not worth a blurrier image.
-constexpr double kWorthStepping = 1.08;
+constexpr double kWorthStepping = 1.12;
 
 double median(std::array<double, 32>& v, int n) {
     auto mid = v.begin() + n / 2;
