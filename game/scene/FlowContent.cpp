@@ -86,6 +86,12 @@ void buildFlowContent(SceneContext& ctx) {
     pg::GameObject* hud = ui::panel(s, "HUD", canvas, Vec2(270, 480), Vec2(540, 960));
     ctx.hud = hud;
 
+    // A panel's tap prompt belongs to the panel's column, low as it lies: it stays centred
+    // rather than keeping to the bottom edge.
+    const auto keepCentred = [](pg::UIText* prompt) {
+        prompt->gameObject()->getComponent<pg::UIRect>()->anchor = pg::UIRect::Anchor::Centre;
+    };
+
     // The HUD's parts that read as one keep to the screen's edges as one: each group is a
     // widget of its own, so on a wide screen the badges stay at the ends of their bar and
     // the icons beside their gauge and count.
@@ -152,11 +158,8 @@ void buildFlowContent(SceneContext& ctx) {
     ui::text(s, "GameOverBestLabel", over, Vec2(270, 420), Vec2(300, 36), "BEST", 28, pal::gold);
     links.gameOverBestScoreText =
         ui::text(s, "GameOverBest", over, Vec2(270, 375), Vec2(300, 56), "0", 48, pal::gold);
-    // The prompt belongs to the panel's column, low as it lies.
-    ui::text(s, "GameOverTap", over, Vec2(270, 220), Vec2(480, 50), "TAP TO RETRY", 36)
-        ->gameObject()
-        ->getComponent<pg::UIRect>()
-        ->anchor = pg::UIRect::Anchor::Centre;
+    keepCentred(
+        ui::text(s, "GameOverTap", over, Vec2(270, 220), Vec2(480, 50), "TAP TO RETRY", 36));
     over->setActive(false);
     links.gameOverPanel = over;
 
@@ -169,11 +172,8 @@ void buildFlowContent(SceneContext& ctx) {
               pg::UIImage::Shape::Diamond);
     links.runDiamondsText =
         ui::text(s, "CurrentDiams", done, Vec2(300, 540), Vec2(140, 64), "+0", 54, pal::diamond);
-    // The prompt belongs to the panel's column, low as it lies.
-    ui::text(s, "CompleteTap", done, Vec2(270, 220), Vec2(480, 50), "TAP TO CONTINUE", 36)
-        ->gameObject()
-        ->getComponent<pg::UIRect>()
-        ->anchor = pg::UIRect::Anchor::Centre;
+    keepCentred(
+        ui::text(s, "CompleteTap", done, Vec2(270, 220), Vec2(480, 50), "TAP TO CONTINUE", 36));
     done->setActive(false);
     links.completeLevelPanel = done;
 
